@@ -1,5 +1,83 @@
 #include "lib.hpp"
 
+#include <gtk/gtk.h>
+
+#include <cstdio>
+
+#include "core/app_identity.hpp"
+#include "core/command_registry.hpp"
+#include "core/file_service.hpp"
+#include "core/folder_watch.hpp"
+#include "core/glib_executor.hpp"
+#include "core/key_value_store.hpp"
+#include "core/path_ops.hpp"
+#include "core/permission_list.hpp"
+#include "core/workspace_commands.hpp"
+#include "host/bridge_channel.hpp"
+#include "host/dialog_service.hpp"
+#include "host/main_window.hpp"
+#include "host/opener_service.hpp"
+#include "host/shell.hpp"
+#include "host/test_seams.hpp"
+#include "host/window_service.hpp"
+
 namespace tindra {
-int run(int, char**) { return 1; }
+
+namespace {
+
+int fatal(const std::string& what) {
+    std::fprintf(stderr, "%s: cannot start: %s\n", kProductName, what.c_str());
+    return 1;
+}
+
+std::set<std::string> allowed_operations() {
+    auto allowed = permitted_operations();
+#if TINDRA_TEST_SEAMS
+    allowed.merge(test_operations());
+#endif
+    return allowed;
+}
+
+}  // namespace
+
+int run(int argc, char** argv) {
+    // WebKit names its cache and data folders after the program.
+    g_set_prgname(kPackageName);
+    g_set_application_name(kProductName);
+    if (!gtk_init_check(&argc, &argv)) return fatal("no display could be opened");
+
+    Shell shell;
+    GlibExecutor executor;
+    PageEvents events;
+    CommandRegistry registry(allowed_operations(), executor);
+
+    // Services, in their fixed order: updates (not offered yet), the process, the opener, the
+    // dialogs, the file system, the key-value store.
+    register_process_commands(registry, shell);
+    register_opener_commands(registry, shell);
+    register_dialog_commands(registry, shell);
+    FileService files;
+    files.register_commands(registry);
+    FolderWatchService watches(events);
+    register_watch_commands(registry, watches);
+    KeyValueStoreService stores(user_data_dir(), executor);
+    register_store_commands(registry, stores);
+
+    register_workspace_commands(registry);
+
+    register_window_commands(registry, shell, events);
+    register_path_commands(registry);
+#if TINDRA_TEST_SEAMS
+    register_test_commands(registry, shell);
+#endif
+
+    const AssetTable assets = embedded_assets();
+    if (auto opened = open_main_window(shell, registry, assets, events); !opened)
+        return fatal(opened.error());
+
+    gtk_main();
+    if (shell.window) gtk_widget_destroy(GTK_WIDGET(shell.window));
+    return shell.exit_status;
+}
+
 }  // namespace tindra

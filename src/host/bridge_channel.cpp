@@ -1,0 +1,82 @@
+#include "host/bridge_channel.hpp"
+
+#include <jsc/jsc.h>
+
+#include <string>
+
+#include "host/gobject_ptr.hpp"
+
+namespace tindra {
+
+namespace {
+
+// Holds the reply and the context of the message it answers until the command finishes.
+class PendingReply {
+public:
+    PendingReply(WebKitScriptMessageReply* reply, JSCContext* context)
+        : reply_(webkit_script_message_reply_ref(reply)), context_(JSC_CONTEXT(g_object_ref(context))) {}
+    ~PendingReply() {
+        webkit_script_message_reply_unref(reply_);
+        g_object_unref(context_);
+    }
+    PendingReply(const PendingReply&) = delete;
+    PendingReply& operator=(const PendingReply&) = delete;
+
+    void answer(const Result<Json>& result) {
+        if (!result.ok()) {
+            webkit_script_message_reply_return_error_message(reply_, result.error().c_str());
+            return;
+        }
+        const std::string json = to_json_text(result.value());
+        JSCValue* value = jsc_value_new_from_json(context_, json.c_str());
+        if (!value) {
+            webkit_script_message_reply_return_error_message(reply_,
+                                                              "The answer could not be encoded.");
+            return;
+        }
+        webkit_script_message_reply_return_value(reply_, value);
+        g_object_unref(value);
+    }
+
+private:
+    WebKitScriptMessageReply* reply_;
+    JSCContext* context_;
+};
+
+gboolean on_request(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                    gpointer data) {
+    auto* registry = static_cast<const CommandRegistry*>(data);
+    GCharPtr text(jsc_value_to_json(message, 0));
+    Json request = text ? Json::parse(text.get(), nullptr, false) : Json();
+    if (!request.is_object() || !request.contains("cmd") || !request["cmd"].is_string()) {
+        webkit_script_message_reply_return_error_message(reply, "The request names no command.");
+        return TRUE;
+    }
+    const std::string command = request["cmd"].get<std::string>();
+    const Json args = request.contains("args") ? request["args"] : Json::object();
+
+    // The value of the answer must be built in the context of the message being answered.
+    auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(message));
+    registry->dispatch(command, args,
+                       [pending](Result<Json> result) { pending->answer(result); });
+    return TRUE;
+}
+
+}  // namespace
+
+void attach_bridge(WebKitUserContentManager* manager, const CommandRegistry& registry) {
+    webkit_user_content_manager_register_script_message_handler_with_reply(manager, "tindra",
+                                                                           nullptr);
+    g_signal_connect(manager, "script-message-with-reply-received::tindra",
+                     G_CALLBACK(on_request), const_cast<CommandRegistry*>(&registry));
+}
+
+void PageEvents::emit(const std::string& event, const Json& payload) {
+    if (!view_) return;
+    const std::string script = "window.__TINDRA__ && window.__TINDRA__.__emit(" +
+                               to_json_text(Json(event)) + ", " + to_json_text(payload) + ");";
+    webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()),
+                                        nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+}  // namespace tindra

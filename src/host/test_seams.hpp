@@ -1,0 +1,23 @@
+#pragma once
+// Only in the test build: WebDriver automation, dialogs answered by a test, the opener's log and
+// printing into a PDF file. The shipped program compiles none of this.
+
+#include "host/shell.hpp"
+
+#if TINDRA_TEST_SEAMS
+#include <set>
+#include <string>
+
+#include "core/command_registry.hpp"
+
+namespace tindra {
+
+std::set<std::string> test_operations();
+void register_test_commands(CommandRegistry& registry, Shell& shell);
+// True when a WebDriver started this process; the view must then be created under automation.
+bool started_by_webdriver();
+void enable_automation(WebKitWebContext* context, Shell& shell);
+void attach_print_to_file(Shell& shell);
+
+}  // namespace tindra
+#endif

@@ -10,8 +10,9 @@ namespace {
 
 struct DropState {
     EventSink* events = nullptr;
-    bool inside = false;     // between the first motion and leave/drop
-    bool dropping = false;   // a drop is waiting for its data
+    bool inside = false;    // between the first motion and leave/drop
+    bool entered = false;   // "enter" has gone out, so "over" and "leave" may follow
+    bool dropping = false;  // a drop is waiting for its data
     guint pending_leave = 0;
 };
 
@@ -45,9 +46,10 @@ gboolean on_motion(GtkWidget* widget, GdkDragContext* context, gint x, gint y, g
     }
     if (!state->inside) {
         state->inside = true;
+        state->entered = false;
         // The paths are only known once the data arrives; "enter" is sent from there.
         gtk_drag_get_data(widget, context, uri_list(), time);
-    } else {
+    } else if (state->entered) {
         emit(state, "over", {{"position", {{"x", x}, {"y", y}}}});
     }
     gdk_drag_status(context, GDK_ACTION_COPY, time);
@@ -65,7 +67,8 @@ void on_leave(GtkWidget*, GdkDragContext*, guint, gpointer data) {
             state->pending_leave = 0;
             if (state->inside && !state->dropping) {
                 state->inside = false;
-                emit(state, "leave");
+                if (state->entered) emit(state, "leave");
+                state->entered = false;
             }
             return G_SOURCE_REMOVE;
         },
@@ -84,18 +87,27 @@ void on_data(GtkWidget*, GdkDragContext* context, gint x, gint y, GtkSelectionDa
              guint, guint time, gpointer data) {
     auto* state = static_cast<DropState*>(data);
     Json paths = paths_of(selection);
+    const Json position = {{"x", x}, {"y", y}};
     if (state->dropping) {
+        // A quick release can bring the drop before the data asked for at the first motion:
+        // the page still sees "enter" first. The later, second answer finds no drag and is
+        // ignored.
+        if (!state->entered) emit(state, "enter", {{"paths", paths}, {"position", position}});
         state->dropping = false;
         state->inside = false;
+        state->entered = false;
         if (state->pending_leave) {
             g_source_remove(state->pending_leave);
             state->pending_leave = 0;
         }
-        emit(state, "drop", {{"paths", paths}, {"position", {{"x", x}, {"y", y}}}});
+        emit(state, "drop", {{"paths", paths}, {"position", position}});
         gtk_drag_finish(context, TRUE, FALSE, time);
         return;
     }
-    if (state->inside) emit(state, "enter", {{"paths", paths}, {"position", {{"x", x}, {"y", y}}}});
+    if (state->inside && !state->entered) {
+        state->entered = true;
+        emit(state, "enter", {{"paths", paths}, {"position", position}});
+    }
 }
 
 }  // namespace

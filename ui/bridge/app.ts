@@ -1,0 +1,16 @@
+import { invoke } from "./host";
+
+/** Resolves with the version of the running application, as the host reports it. */
+export function appVersion(): Promise<string> {
+  return invoke<string>("app.version");
+}
+
+/** Asks the host to end the process and start the application again. */
+export async function restartApp(): Promise<void> {
+  await invoke<unknown>("process.restart");
+}
+
+/** Asks the host to end the process with the exit code `code` (0 by default). */
+export async function exitApp(code = 0): Promise<void> {
+  await invoke<unknown>("process.exit", { code });
+}

@@ -1,0 +1,4 @@
+import "./styles/global.css";
+import { mountApp } from "./mount";
+
+mountApp(document);

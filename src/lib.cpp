@@ -18,6 +18,7 @@
 #include "host/main_window.hpp"
 #include "host/opener_service.hpp"
 #include "host/shell.hpp"
+#include "host/system_theme.hpp"
 #include "host/test_seams.hpp"
 #include "host/window_service.hpp"
 
@@ -71,6 +72,7 @@ int run(int argc, char** argv) {
     register_test_commands(registry, shell);
 #endif
 
+    follow_system_appearance();
     const AssetTable assets = embedded_assets();
     if (auto opened = open_main_window(shell, registry, assets, events); !opened)
         return fatal(opened.error());

@@ -6,12 +6,13 @@
 
 #include "core/app_identity.hpp"
 #include "host/gobject_ptr.hpp"
+#include "host/system_theme.hpp"
 
 namespace tindra {
 
 std::set<std::string> test_operations() {
     return {"test.queue_dialog_answers", "test.dialog_requests", "test.opened",
-            "test.set_print_output"};
+            "test.set_print_output", "test.set_system_dark"};
 }
 
 void register_test_commands(CommandRegistry& registry, Shell& shell) {
@@ -28,6 +29,12 @@ void register_test_commands(CommandRegistry& registry, Shell& shell) {
                   })});
     registry.add({"test.opened", {}, CommandRegistry::at_once([&shell](const Json&) -> Result<Json> {
                       return shell.seams.opened;
+                  })});
+    // Stands in for the desktop switching between light and dark appearance.
+    registry.add({"test.set_system_dark", {{"dark", ArgType::Boolean}},
+                  CommandRegistry::at_once([](const Json& args) -> Result<Json> {
+                      apply_system_appearance(args["dark"].get<bool>());
+                      return Json();
                   })});
     registry.add({"test.set_print_output", {{"path", ArgType::String}},
                   CommandRegistry::at_once([&shell](const Json& args) -> Result<Json> {

@@ -135,7 +135,7 @@ TEST(AssetServing, PolicyAllowsOnlyOwnScriptsAndListedSources) {
 }
 
 TEST(AssetServing, NothingIsServedWithoutAnEntryDocument) {
-    SmallTable files({{"/assets/app.js", "x"}});
+    SmallTable files(std::vector<std::pair<std::string, std::string>>{{"/assets/app.js", "x"}});
     EXPECT_FALSE(files.table().serve("/"));
     EXPECT_TRUE(files.table().serve("/assets/app.js"));
 }

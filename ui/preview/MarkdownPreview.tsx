@@ -1,0 +1,96 @@
+import { memo, useCallback, useDeferredValue, useLayoutEffect, useMemo, useRef, type Ref } from "react";
+import Markdown, { type Components } from "react-markdown";
+import { createPreviewOverrides } from "./previewOverrides";
+import { previewChain } from "./renderChain";
+import styles from "./MarkdownPreview.module.css";
+
+/** Inputs of {@link MarkdownPreview}. */
+export interface MarkdownPreviewProps {
+  /** The document's whole Markdown text, front matter included. */
+  content: string;
+  /**
+   * Folder of the document's file ("/" separators, no trailing separator), against which
+   * relative image sources load. Absent for a document that was never saved.
+   */
+  basePath?: string | null;
+  /** The document's file; its folder stands in for `basePath` when that is not given. */
+  documentPath?: string | null;
+  /** Called with the 1-based source line of a task box the user clicked. */
+  onToggleTask?: (line: number) => void;
+  /** Receives the scroll container, for synchronised scrolling and `scrollToSlug`. */
+  ref?: Ref<HTMLDivElement>;
+}
+
+/**
+ * The rendered, read-only page of a Markdown document inside its own scroll container. Holds no
+ * state: the page is rebuilt from `content` whenever the text changes.
+ */
+export function MarkdownPreview({ content, basePath, documentPath, onToggleTask, ref }: MarkdownPreviewProps) {
+  const folder = basePath ?? (documentPath ? folderOf(documentPath) : undefined);
+
+  // Owners tend to pass a fresh callback on every render; reading it through a ref keeps the
+  // override table (and with it every rendered element) stable while the text is unchanged.
+  const latestToggle = useRef(onToggleTask);
+  useLayoutEffect(() => {
+    latestToggle.current = onToggleTask;
+  });
+  const canToggle = onToggleTask !== undefined;
+
+  const scroller = useRef<HTMLDivElement | null>(null);
+  const components = useMemo(
+    () =>
+      createPreviewOverrides({
+        basePath: folder,
+        toggleTask: canToggle ? (line) => latestToggle.current?.(line) : undefined,
+        scroller,
+      }),
+    [folder, canToggle],
+  );
+
+  // While keystrokes arrive, React renders the editor first and the page after; a render that
+  // a newer text overtakes is dropped instead of finished.
+  const deferredContent = useDeferredValue(content);
+
+  const attach = useCallback(
+    (element: HTMLDivElement | null) => {
+      scroller.current = element;
+      if (typeof ref === "function") ref(element);
+      else if (ref) ref.current = element;
+    },
+    [ref],
+  );
+
+  return (
+    <div ref={attach} className={classNames(styles.preview)}>
+      <article className={classNames(styles.markdownBody, "markdown-body")}>
+        <RenderedMarkdown content={deferredContent} components={components} />
+      </article>
+    </div>
+  );
+}
+
+// Memoised so that renders of the owner with an unchanged text skip the whole rendering chain.
+const RenderedMarkdown = memo(function RenderedMarkdown({
+  content,
+  components,
+}: {
+  content: string;
+  components: Components;
+}) {
+  return (
+    <Markdown {...previewChain} components={components}>
+      {content}
+    </Markdown>
+  );
+});
+
+// The folder of a file path, written with "/"; empty for a bare name or a file in the root.
+function folderOf(path: string): string {
+  const normalised = path.replaceAll("\\", "/");
+  const slash = normalised.lastIndexOf("/");
+  return slash <= 0 ? "" : normalised.slice(0, slash);
+}
+
+function classNames(...names: Array<string | undefined>): string {
+  return names.filter(Boolean).join(" ");
+}

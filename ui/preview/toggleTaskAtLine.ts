@@ -1,0 +1,20 @@
+// Leading white space, a bullet or ordered-list marker, white space, then the box itself.
+const TASK_BOX = /^(\s*(?:[-*+]|\d+[.)])\s+)\[( |x|X)\]/;
+
+/**
+ * Flips the task box on the 1-based `line` of `text`: "[ ]" becomes "[x]", "[x]" or "[X]"
+ * becomes "[ ]"; everything else on the line stays as written. Returns `text` itself when the
+ * line does not exist or does not start with a list item carrying a box.
+ */
+export function toggleTaskAtLine(text: string, line: number): string {
+  const lines = text.split("\n");
+  const index = line - 1;
+  if (!Number.isInteger(index) || index < 0 || index >= lines.length) return text;
+
+  const match = TASK_BOX.exec(lines[index]);
+  if (!match) return text;
+
+  const box = match[2] === " " ? "[x]" : "[ ]";
+  lines[index] = match[1] + box + lines[index].slice(match[0].length);
+  return lines.join("\n");
+}

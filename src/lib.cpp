@@ -1,7 +1,9 @@
 #include "lib.hpp"
 
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 
+#include <csignal>
 #include <cstdio>
 
 #include "core/app_identity.hpp"
@@ -77,6 +79,13 @@ int run(int argc, char** argv) {
     if (auto opened = open_main_window(shell, registry, assets, events); !opened)
         return fatal(opened.error());
 
+    // A polite termination still lets the store finish its writes on the way out.
+    for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+        g_unix_signal_add(signal_number, +[](gpointer data) -> gboolean {
+            quit_application(*static_cast<Shell*>(data), 0);
+            return G_SOURCE_CONTINUE;
+        }, &shell);
+    }
     gtk_main();
     if (shell.window) gtk_widget_destroy(GTK_WIDGET(shell.window));
     return shell.exit_status;

@@ -37,6 +37,8 @@ export interface App {
   screenshot(name: string): Promise<string>;
   /** The application's visible top-level X window as xdotool sees it. */
   window(): X11Window;
+  /** Quits the application and starts it again with the same HOME and data folders. */
+  restart(): Promise<void>;
   close(): Promise<void>;
 }
 
@@ -233,9 +235,8 @@ export async function launchApp(options: { name?: string; args?: string[] } = {}
     rmSync(root, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
   };
 
-  try {
-    await waitForDriver(port, driver, log);
-    browser = await withTimeout(
+  const createSession = async (): Promise<WebdriverIO.Browser> => {
+    const b = await withTimeout(
       "creating the WebDriver session",
       SESSION_TIMEOUT_MS,
       remote({
@@ -252,18 +253,23 @@ export async function launchApp(options: { name?: string; args?: string[] } = {}
         } as WebdriverIO.Capabilities,
       }),
     );
-    const b = browser;
     await b.waitUntil(
       async () => (await b.execute(() => document.documentElement.dataset.ready)) === "true",
       { timeout: READY_TIMEOUT_MS, interval: 100, timeoutMsg: "the interface never set data-ready" },
     );
+    return b;
+  };
+
+  try {
+    await waitForDriver(port, driver, log);
+    browser = await createSession();
   } catch (error) {
     const detail = readLog(log);
     await cleanup();
     throw new Error(`${(error as Error).message}\n--- driver log ---\n${detail}`);
   }
 
-  const session = browser;
+  let session = browser;
   const invoke = async <T>(command: string, args: Record<string, unknown> = {}): Promise<Invoked<T>> =>
     (await session.executeAsync(
       (cmd: string, cmdArgs: Record<string, unknown>, done: (answer: unknown) => void) => {
@@ -283,7 +289,9 @@ export async function launchApp(options: { name?: string; args?: string[] } = {}
     )) as Invoked<T>;
 
   return {
-    browser: session,
+    get browser() {
+      return session;
+    },
     root,
     work,
     driverPid,
@@ -318,6 +326,18 @@ export async function launchApp(options: { name?: string; args?: string[] } = {}
         width: Number(geometry.WIDTH),
         height: Number(geometry.HEIGHT),
       };
+    },
+    async restart(): Promise<void> {
+      // Ending the session closes the window, so the application quits as a person's close would
+      // and finishes its pending writes; the next session starts it again on the same folders.
+      const tree = processTree(driverPid).filter((p) => p.pid !== driverPid);
+      await withTimeout("deleting the session", 10_000, session.deleteSession());
+      const app = tree.filter((p) => p.comm.startsWith("tindra-markdown"));
+      const deadline = Date.now() + 10_000;
+      while (Date.now() < deadline && app.some(isRunning)) await sleep(50);
+      await terminate(tree);
+      session = await createSession();
+      browser = session;
     },
     close: cleanup,
   };

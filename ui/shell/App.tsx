@@ -1,11 +1,69 @@
-import { useEffect, useRef } from "react";
+import { useCallback, useEffect, useRef, useState } from "react";
+import { IconButton, ResizeHandle, Toast } from "../components";
+import { EditorPane } from "../editor/EditorPane";
+import { useDocumentStore, type DocumentRecord } from "../stores/documentStore";
+import { useSettingsStore } from "../stores/settingsStore";
+import { MEDIA_QUERIES } from "../styles/breakpoints";
+import { text } from "../text/catalogue";
+import { PendingCloseDialog } from "../workspace/UnsavedChangesDialog";
+import { useAutosave } from "../workspace/autosave";
+import { createDocumentActions, type DocumentActions } from "../workspace/documentActions";
+import { useSession } from "../workspace/session";
+import { useUnloadGuard } from "../workspace/unloadGuard";
+import { Sidebar } from "./Sidebar";
+import { TabBar } from "./TabBar";
+import { TopBar } from "./TopBar";
+import { resizedSidebarWidth } from "./sidebarWidth";
+import { useLayoutVariables } from "./useLayoutVariables";
+import { useMediaQuery } from "./useMediaQuery";
+import { useTheme } from "./useTheme";
+import styles from "./App.module.css";
+
+/** Window-wide state that lives as long as the page and is never persisted. */
+interface WindowState {
+  /** The visible toast's text, or null. */
+  toast: string | null;
+  /** The document the conflict question asks about, or null. */
+  pendingConflict: DocumentRecord | null;
+  /** True while files are dragged over the window. */
+  dragging: boolean;
+}
+
+const INITIAL_WINDOW_STATE: WindowState = { toast: null, pendingConflict: null, dragging: false };
+
+// Controls whose dialogs or panels have not been built yet answer with nothing.
+const notYetAvailable = () => {};
 
 /**
- * The application root. Marks the document as ready (`data-ready="true"` on the root element)
- * once its first render is in the page; end-to-end tests wait for that mark before acting.
+ * The application root: composes the window (top bar, sidebar, tab bar, editor pane, zen mode,
+ * the narrow layout, dialogs and toast), owns the window-wide state and starts the services that
+ * live as long as the page: theme and layout variables, settings loading, autosave, session
+ * restore and saving, and the before-unload guard. Marks the document as ready
+ * (`data-ready="true"` on the root element) once its first render is in the page; end-to-end
+ * tests wait for that mark before acting.
  */
 export function App() {
-  const ref = useRef<HTMLElement>(null);
+  const ref = useRef<HTMLDivElement>(null);
+  const [windowState, setWindowState] = useState<WindowState>(INITIAL_WINDOW_STATE);
+
+  const notifyError = useCallback((message: string) => {
+    setWindowState((state) => ({ ...state, toast: message }));
+  }, []);
+  const dismissToast = useCallback(() => {
+    setWindowState((state) => ({ ...state, toast: null }));
+  }, []);
+  const [actions] = useState<DocumentActions>(() => createDocumentActions(notifyError));
+
+  useTheme();
+  useLayoutVariables();
+
+  useEffect(() => {
+    void useSettingsStore.getState().hydrate();
+  }, []);
+
+  useAutosave(actions);
+  useSession();
+  useUnloadGuard();
 
   useEffect(() => {
     const rootElement = ref.current?.ownerDocument.documentElement;
@@ -16,9 +74,98 @@ export function App() {
     };
   }, []);
 
-  return (
-    <main ref={ref} className="app">
-      <h1>Tindra Markdown</h1>
-    </main>
+  const narrow = useMediaQuery(MEDIA_QUERIES.narrow);
+  const zenMode = useSettingsStore((state) => state.zenMode);
+  const sidebarVisible = useSettingsStore((state) => state.sidebarVisible);
+  const sidebarWidth = useSettingsStore((state) => state.sidebarWidth);
+  const hasDocuments = useDocumentStore((state) => state.documents.length > 0);
+  const active = useDocumentStore(
+    (state) => state.documents.find((record) => record.id === state.activeId) ?? null,
   );
+
+  useZenEscape(zenMode);
+
+  const resizeSidebar = useCallback((delta: number) => {
+    const settings = useSettingsStore.getState();
+    settings.setSidebarWidth(resizedSidebarWidth(settings.sidebarWidth, delta));
+  }, []);
+
+  const showSidebar = sidebarVisible && !zenMode;
+
+  return (
+    <div ref={ref} className={zenMode ? `${styles.app} ${styles.zen}` : styles.app}>
+      {!zenMode && (
+        <TopBar
+          onOpenFolder={() => void actions.openFolder()}
+          onOpenFile={() => void actions.openFileDialog()}
+          onNewFile={() => actions.newDocument()}
+          onAbout={notYetAvailable}
+          onHelp={notYetAvailable}
+          onSettings={notYetAvailable}
+        />
+      )}
+
+      <div className={styles.body}>
+        {showSidebar &&
+          (narrow ? (
+            <>
+              <div
+                className={styles.scrim}
+                data-testid="sidebar-scrim"
+                aria-hidden="true"
+                onClick={() => useSettingsStore.getState().toggleSidebar()}
+              />
+              <Sidebar drawer width={sidebarWidth} />
+            </>
+          ) : (
+            <>
+              <Sidebar drawer={false} width={sidebarWidth} />
+              <ResizeHandle label={text.actions.toggleSidebar} onResize={resizeSidebar} />
+            </>
+          ))}
+
+        <main className={styles.main}>
+          {!zenMode && hasDocuments && <TabBar actions={actions} />}
+          {active ? (
+            <EditorPane doc={active} onSave={() => void saveActive(actions)} />
+          ) : (
+            // The welcome screen takes this place once it exists.
+            <div className={styles.empty} />
+          )}
+        </main>
+      </div>
+
+      {/* The status bar goes here, below the body row and hidden in zen mode. */}
+
+      {zenMode && (
+        <IconButton
+          icon="minimize"
+          label={text.actions.exitZen}
+          className={styles.zenExit}
+          onClick={() => useSettingsStore.getState().setZenMode(false)}
+        />
+      )}
+
+      <PendingCloseDialog actions={actions} />
+      <Toast message={windowState.toast} onDismiss={dismissToast} />
+    </div>
+  );
+}
+
+// Save always takes the record that is active when it runs, never one captured at render time.
+function saveActive(actions: DocumentActions): Promise<boolean> {
+  const record = useDocumentStore.getState().getActive();
+  return record ? actions.saveDocument(record) : Promise.resolve(false);
+}
+
+/** While zen mode is on, Escape anywhere in the page leaves it. */
+function useZenEscape(zenMode: boolean): void {
+  useEffect(() => {
+    if (!zenMode) return;
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key === "Escape") useSettingsStore.getState().setZenMode(false);
+    };
+    document.addEventListener("keydown", onKey);
+    return () => document.removeEventListener("keydown", onKey);
+  }, [zenMode]);
 }

@@ -1,0 +1,110 @@
+import { useCallback, useEffect, useRef } from "react";
+import { MarkdownPreview } from "../preview/MarkdownPreview";
+import { scrollToSlug } from "../preview/previewScroll";
+import { toggleTaskAtLine } from "../preview/toggleTaskAtLine";
+import { isDirty, useDocumentStore, type DocumentRecord, type ViewMode } from "../stores/documentStore";
+import { useEditorBridge } from "../stores/editorBridge";
+import { parentDirOf } from "../workspace/paths";
+import { SourceEditor, type SourceEditorHandle } from "./SourceEditor";
+import { DocumentToolbar } from "./pane/DocumentToolbar";
+import { paneLayoutOf } from "./pane/paneLayout";
+import { startScrollSync } from "./pane/scrollSync";
+import { SplitView } from "./pane/SplitView";
+import styles from "./EditorPane.module.css";
+
+/** Inputs of {@link EditorPane}. */
+export interface EditorPaneProps {
+  /** The active document. */
+  doc: DocumentRecord;
+  /** Saves the active document. */
+  onSave: () => void;
+  /** The export flows; each entry of the export menu stays disabled while its flow is missing. */
+  onExportHtml?: () => void;
+  onExportPdf?: () => void;
+  onExportDocx?: () => void;
+}
+
+/**
+ * The main area for the active document: its toolbar over the content in the document's view
+ * mode (source alone, source beside the preview, or the live editor). While shown it registers
+ * the editor bridge, whose operations reach whichever source editor and preview it shows at the
+ * time of the call; in split mode it keeps the two scrolled alike.
+ */
+export function EditorPane({ doc, onSave, onExportHtml, onExportPdf, onExportDocx }: EditorPaneProps) {
+  const source = useRef<SourceEditorHandle>(null);
+  const preview = useRef<HTMLDivElement>(null);
+  const layout = paneLayoutOf(doc.mode);
+  const docId = doc.id;
+
+  useEffect(() => {
+    useEditorBridge.getState().register({
+      scrollToLine: (line) => source.current?.scrollToLine(line),
+      scrollToSlug: (slug) => {
+        if (preview.current) scrollToSlug(preview.current, slug);
+      },
+      insertText: (text) => source.current?.insertAtCursor(text),
+    });
+    return () => useEditorBridge.getState().clear();
+  }, []);
+
+  useEffect(() => {
+    if (layout !== "split") return;
+    return startScrollSync(
+      () => source.current?.getScroller() ?? null,
+      () => preview.current,
+    );
+  }, [docId, layout]);
+
+  const setContent = useCallback(
+    (text: string) => useDocumentStore.getState().setContent(docId, text),
+    [docId],
+  );
+  const setMode = useCallback(
+    (mode: ViewMode) => useDocumentStore.getState().setMode(docId, mode),
+    [docId],
+  );
+  // The box is toggled in the text the store holds when the click arrives, which may be newer
+  // than the text this render showed.
+  const toggleTask = useCallback(
+    (line: number) => {
+      const current = useDocumentStore.getState().documents.find((record) => record.id === docId);
+      if (current) setContent(toggleTaskAtLine(current.content, line));
+    },
+    [docId, setContent],
+  );
+
+  const editor = <SourceEditor ref={source} docId={docId} value={doc.content} onChange={setContent} />;
+
+  return (
+    <section className={styles.pane}>
+      <DocumentToolbar
+        doc={{ ...doc, mode: layout }}
+        dirty={isDirty(doc)}
+        onModeChange={setMode}
+        onSave={onSave}
+        onExportHtml={onExportHtml}
+        onExportPdf={onExportPdf}
+        onExportDocx={onExportDocx}
+      />
+      {/* The formatting toolbar takes this place in the source and split layouts. */}
+      <div className={styles.content}>
+        {layout === "source" && editor}
+        {layout === "split" && (
+          <SplitView
+            left={editor}
+            right={
+              <MarkdownPreview
+                ref={preview}
+                content={doc.content}
+                basePath={doc.path !== null ? parentDirOf(doc.path) : undefined}
+                onToggleTask={toggleTask}
+              />
+            }
+          />
+        )}
+        {/* The live editor takes this place, created afresh for every document. */}
+        {layout === "wysiwyg" && <div className={styles.live} data-testid="live-area" />}
+      </div>
+    </section>
+  );
+}

@@ -1,0 +1,166 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { SCROLL_LEADER_HOLD_MS, startScrollSync } from "./scrollSync";
+
+/** An element with fixed heights whose scroll position the test sets, as a scrolled pane. */
+function scroller(scrollHeight: number, clientHeight: number) {
+  const el = document.createElement("div");
+  let top = 0;
+  Object.defineProperty(el, "scrollHeight", { get: () => scrollHeight });
+  Object.defineProperty(el, "clientHeight", { get: () => clientHeight });
+  Object.defineProperty(el, "scrollTop", {
+    get: () => top,
+    set: (value: number) => {
+      top = value;
+    },
+  });
+  /** The user (or the sync) scrolled this element: move it and fire its scroll event. */
+  const scrollTo = (value: number) => {
+    top = value;
+    el.dispatchEvent(new Event("scroll"));
+  };
+  return Object.assign(el, { scrollToAndNotify: scrollTo });
+}
+
+let stop: (() => void) | undefined;
+
+beforeEach(() => vi.useFakeTimers());
+afterEach(() => {
+  stop?.();
+  stop = undefined;
+  vi.useRealTimers();
+});
+
+function synced(source: HTMLElement, preview: HTMLElement) {
+  stop = startScrollSync(
+    () => source,
+    () => preview,
+  );
+  vi.advanceTimersToNextFrame();
+}
+
+describe("proportional following", () => {
+  it.each([
+    ["the source's end scrolls the preview to its end", [2000, 500, 1500], [4000, 800], 3200],
+    ["half way maps to half way", [2000, 500, 750], [4000, 800], 1600],
+    ["a preview that cannot scroll stays at the top", [2000, 500, 1500], [600, 800], 0],
+    ["a source that fits puts the preview at its top", [400, 500, 0], [4000, 800], 0],
+  ] as const)("%s", (_, [sh, ch, top], [ph, pch], expected) => {
+    const source = scroller(sh, ch);
+    const preview = scroller(ph, pch);
+    preview.scrollTop = 999;
+    synced(source, preview);
+
+    source.scrollToAndNotify(top);
+
+    expect(preview.scrollTop).toBe(expected);
+  });
+
+  it("lets the preview lead the source as well", () => {
+    const source = scroller(2000, 500);
+    const preview = scroller(4000, 800);
+    synced(source, preview);
+
+    preview.scrollToAndNotify(3200);
+
+    expect(source.scrollTop).toBe(1500);
+  });
+});
+
+describe("the leader rule", () => {
+  it("ignores the follower's echo while the leader holds the lead", () => {
+    const source = scroller(2000, 500);
+    const preview = scroller(4000, 800);
+    synced(source, preview);
+
+    source.scrollToAndNotify(750);
+    // The follower's own scroll event, as the engine would send it, with a rounded position.
+    preview.scrollToAndNotify(1601);
+
+    expect(source.scrollTop).toBe(750);
+  });
+
+  it("hands the lead over once the leader has been quiet for the hold time", () => {
+    const source = scroller(2000, 500);
+    const preview = scroller(4000, 800);
+    synced(source, preview);
+
+    source.scrollToAndNotify(750);
+    vi.advanceTimersByTime(SCROLL_LEADER_HOLD_MS - 1);
+    preview.scrollToAndNotify(0);
+    expect(source.scrollTop).toBe(750);
+
+    vi.advanceTimersByTime(1);
+    preview.scrollToAndNotify(3200);
+    expect(source.scrollTop).toBe(1500);
+  });
+
+  it("restarts the hold with every handled scroll of the leader", () => {
+    const source = scroller(2000, 500);
+    const preview = scroller(4000, 800);
+    synced(source, preview);
+
+    source.scrollToAndNotify(100);
+    vi.advanceTimersByTime(60);
+    source.scrollToAndNotify(200);
+    vi.advanceTimersByTime(60);
+    preview.scrollToAndNotify(0);
+
+    expect(source.scrollTop).toBe(200);
+  });
+});
+
+describe("finding the scrollers", () => {
+  it("looks again on every frame until both exist", () => {
+    const source = scroller(2000, 500);
+    const preview = scroller(4000, 800);
+    let previewShown = false;
+    stop = startScrollSync(
+      () => source,
+      () => (previewShown ? preview : null),
+    );
+    vi.advanceTimersToNextFrame();
+    source.scrollToAndNotify(1500);
+    expect(preview.scrollTop).toBe(0);
+
+    previewShown = true;
+    vi.advanceTimersToNextFrame();
+    source.scrollToAndNotify(750);
+    expect(preview.scrollTop).toBe(1600);
+  });
+});
+
+describe("stopping", () => {
+  it("removes both listeners", () => {
+    const source = scroller(2000, 500);
+    const preview = scroller(4000, 800);
+    synced(source, preview);
+    stop?.();
+
+    source.scrollToAndNotify(1500);
+    preview.scrollToAndNotify(100);
+
+    expect([source.scrollTop, preview.scrollTop]).toEqual([1500, 100]);
+  });
+
+  it("cancels a pending search, so nothing is attached later", () => {
+    const source = scroller(2000, 500);
+    const preview = scroller(4000, 800);
+    const findPreview = vi.fn(() => preview);
+    stop = startScrollSync(() => source, findPreview);
+    stop();
+    vi.advanceTimersToNextFrame();
+
+    expect(findPreview).not.toHaveBeenCalled();
+    source.scrollToAndNotify(1500);
+    expect(preview.scrollTop).toBe(0);
+  });
+
+  it("clears the hold timer", () => {
+    const source = scroller(2000, 500);
+    const preview = scroller(4000, 800);
+    synced(source, preview);
+    source.scrollToAndNotify(100);
+    stop?.();
+    expect(vi.getTimerCount()).toBe(0);
+  });
+});

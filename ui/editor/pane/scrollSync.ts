@@ -1,0 +1,64 @@
+import { scrollFraction, scrollTopForFraction } from "./scrollFraction";
+
+/** How long the side that scrolled last keeps the lead after its latest scroll event. */
+export const SCROLL_LEADER_HOLD_MS = 80;
+
+/** Finds one of the two scrolling elements; null while it is not (yet) on the page. */
+export type ScrollerLookup = () => HTMLElement | null;
+
+type Side = "source" | "preview";
+
+/**
+ * Keeps the preview scrolled to the same fraction as the source editor and the other way round,
+ * and returns the function that stops it. Until both elements exist it looks for them once per
+ * display frame. The side that scrolls first leads; the follower's own scroll events are ignored
+ * until the leader has been quiet for {@link SCROLL_LEADER_HOLD_MS}, which keeps the two
+ * handlers from driving each other.
+ */
+export function startScrollSync(findSource: ScrollerLookup, findPreview: ScrollerLookup): () => void {
+  let frame: number | null = null;
+  let timer: ReturnType<typeof setTimeout> | null = null;
+  let leader: Side | null = null;
+  let detach: (() => void) | null = null;
+
+  const follow = (side: Side, from: HTMLElement, to: HTMLElement) => {
+    const other: Side = side === "source" ? "preview" : "source";
+    if (leader === other) return;
+    leader = side;
+    to.scrollTop = scrollTopForFraction(scrollFraction(from), to);
+    if (timer !== null) clearTimeout(timer);
+    timer = setTimeout(() => {
+      timer = null;
+      leader = null;
+    }, SCROLL_LEADER_HOLD_MS);
+  };
+
+  const look = () => {
+    frame = null;
+    const source = findSource();
+    const preview = findPreview();
+    if (!source || !preview) {
+      frame = requestAnimationFrame(look);
+      return;
+    }
+    const onSource = () => follow("source", source, preview);
+    const onPreview = () => follow("preview", preview, source);
+    source.addEventListener("scroll", onSource, { passive: true });
+    preview.addEventListener("scroll", onPreview, { passive: true });
+    detach = () => {
+      source.removeEventListener("scroll", onSource);
+      preview.removeEventListener("scroll", onPreview);
+    };
+  };
+
+  frame = requestAnimationFrame(look);
+
+  return () => {
+    if (frame !== null) cancelAnimationFrame(frame);
+    frame = null;
+    if (timer !== null) clearTimeout(timer);
+    timer = null;
+    detach?.();
+    detach = null;
+  };
+}

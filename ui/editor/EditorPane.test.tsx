@@ -123,7 +123,7 @@ describe("the view-mode switch", () => {
 describe("the content area", () => {
   const editor = () => q(".cm-editor");
   const preview = () => q("article");
-  const divider = () => q('[role="separator"]');
+  const divider = () => q('[role="separator"][aria-label]');
   const live = () => q('[data-testid="live-area"]');
 
   it.each<[string, { editor: boolean; preview: boolean; divider: boolean; live: boolean }]>([
@@ -176,7 +176,7 @@ describe("the content area", () => {
 
 describe("moving the divider", () => {
   function dragDivider(deltaPx: number, rowWidth: number | null) {
-    const handle = q('[role="separator"]')!;
+    const handle = q('[role="separator"][aria-label]')!;
     const row = handle.parentElement!;
     vi.spyOn(row, "getBoundingClientRect").mockReturnValue({ width: rowWidth ?? 0 } as DOMRect);
     const at = (type: string, x: number) =>

@@ -6,6 +6,7 @@ import { isDirty, useDocumentStore, type DocumentRecord, type ViewMode } from ".
 import { useEditorBridge } from "../stores/editorBridge";
 import { parentDirOf } from "../workspace/paths";
 import { SourceEditor, type SourceEditorHandle } from "./SourceEditor";
+import { FormattingToolbar } from "./formatting/FormattingToolbar";
 import { DocumentToolbar } from "./pane/DocumentToolbar";
 import { paneLayoutOf } from "./pane/paneLayout";
 import { startScrollSync } from "./pane/scrollSync";
@@ -86,7 +87,7 @@ export function EditorPane({ doc, onSave, onExportHtml, onExportPdf, onExportDoc
         onExportPdf={onExportPdf}
         onExportDocx={onExportDocx}
       />
-      {/* The formatting toolbar takes this place in the source and split layouts. */}
+      {layout !== "wysiwyg" && <FormattingToolbar handle={source} />}
       <div className={styles.content}>
         {layout === "source" && editor}
         {layout === "split" && (

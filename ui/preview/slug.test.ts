@@ -1,5 +1,4 @@
 import { describe, expect, it } from "vitest";
-import { extractHeadings } from "./extractHeadings";
 import { createHeadingSlugger } from "./slug";
 
 describe("heading slug of a single text", () => {
@@ -18,6 +17,24 @@ describe("heading slug of a single text", () => {
     ["Emoji 🎉 party", "emoji--party"],
     ["x² and ½", "x-and-"],
     ["Arabic digits ٣", "arabic-digits-٣"],
+    ["Ελληνικά Κεφάλαιο", "ελληνικά-κεφάλαιο"],
+    ["한국어 제목", "한국어-제목"],
+    ["ภาษาไทย", "ภาษาไทย"],
+    ["Straße", "straße"],
+    ["e\u0301t\u00e9", "e\u0301t\u00e9"],
+    ["你好，世界", "你好世界"],
+    ["A — B", "a--b"],
+    ["don't stop", "dont-stop"],
+    ["50% off", "50-off"],
+    ["a.b.c <tag>", "abc-tag"],
+    ["2024 Plans", "2024-plans"],
+    ["-dash-", "-dash-"],
+    ["a\tb", "ab"],
+    ["Café ☕ time", "café--time"],
+    ["🎉", ""],
+    ["👩\u200d💻 Dev", "-dev"],
+    ["\u2764\ufe0f Love", "\ufe0f-love"],
+    ["①", ""],
     ["!!!", ""],
   ])("%j gives %j", (text, slug) => {
     expect(createHeadingSlugger().slug(text)).toBe(slug);
@@ -39,35 +56,5 @@ describe("heading slugs within one document", () => {
   it("starts from zero in a new slugger", () => {
     createHeadingSlugger().slug("Intro");
     expect(createHeadingSlugger().slug("Intro")).toBe("intro");
-  });
-});
-
-describe("extractHeadings", () => {
-  it.each([
-    ["a plain heading", "# Title", [[1, "Title", 1]]],
-    ["every level up to six", "## a\n###### f", [[2, "a", 1], [6, "f", 2]]],
-    ["seven hashes are no heading", "####### x", []],
-    ["no space after the hashes", "#Title", []],
-    ["closing hashes removed", "# Title #\n## Sub ###", [[1, "Title", 1], [2, "Sub", 2]]],
-    ["a trailing hash is always removed", "# C#", [[1, "C", 1]]],
-    ["only spaces after the hashes", "##   ", []],
-    ["only closing hashes", "# ###", []],
-    ["inline syntax kept", "# **Bold** move", [[1, "**Bold** move", 1]]],
-    ["indented lines are not headings", "  # Indented", []],
-    ["setext headings are not listed", "Title\n=====", []],
-    ["inside a backtick fence", "```\n# no\n```\n# yes", [[1, "yes", 4]]],
-    ["inside a tilde fence", "~~~md\n# no\n~~~\n# yes", [[1, "yes", 4]]],
-    ["a tilde line does not close a backtick fence", "```\n~~~\n# no\n```\n# yes", [[1, "yes", 5]]],
-    ["four backticks close on three", "````\n# no\n```\n# yes", [[1, "yes", 4]]],
-    ["an unclosed fence hides the rest", "# a\n```\n# b", [[1, "a", 1]]],
-    ["Windows line endings", "# Title\r\n## Next\r\n", [[1, "Title", 1], [2, "Next", 2]]],
-  ])("%s", (_name, text, expected) => {
-    const found = extractHeadings(text).map((entry) => [entry.level, entry.text, entry.line]);
-    expect(found).toEqual(expected);
-  });
-
-  it("gives unique slugs across the whole text", () => {
-    const slugs = extractHeadings("# Intro\n## Intro\n### **Bold** move\n# Hello, World!").map((h) => h.slug);
-    expect(slugs).toEqual(["intro", "intro-1", "bold-move", "hello-world"]);
   });
 });

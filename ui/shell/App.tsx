@@ -10,6 +10,8 @@ import { useAutosave } from "../workspace/autosave";
 import { createDocumentActions, type DocumentActions } from "../workspace/documentActions";
 import { useSession } from "../workspace/session";
 import { useUnloadGuard } from "../workspace/unloadGuard";
+import { explorerSessionFolder, openFolderFlow } from "../workspace/explorer";
+import { ConflictDialog, reloadConflictedDocument, useExternalChanges } from "../workspace/externalChanges";
 import { Sidebar } from "./Sidebar";
 import { TabBar } from "./TabBar";
 import { TopBar } from "./TopBar";
@@ -52,7 +54,9 @@ export function App() {
   const dismissToast = useCallback(() => {
     setWindowState((state) => ({ ...state, toast: null }));
   }, []);
-  const [actions] = useState<DocumentActions>(() => createDocumentActions(notifyError));
+  const [actions] = useState<DocumentActions>(() =>
+    createDocumentActions(notifyError, { openFolder: () => openFolderFlow(notifyError) }),
+  );
 
   useTheme();
   useLayoutVariables();
@@ -62,8 +66,17 @@ export function App() {
   }, []);
 
   useAutosave(actions);
-  useSession();
+  useSession(explorerSessionFolder);
   useUnloadGuard();
+
+  const raiseConflict = useCallback((record: DocumentRecord) => {
+    setWindowState((state) => ({ ...state, pendingConflict: record }));
+  }, []);
+  // Only the question it answers is closed: a newer conflict raised meanwhile stays.
+  const closeConflict = useCallback((record: DocumentRecord) => {
+    setWindowState((state) => (state.pendingConflict === record ? { ...state, pendingConflict: null } : state));
+  }, []);
+  useExternalChanges(raiseConflict);
 
   useEffect(() => {
     const rootElement = ref.current?.ownerDocument.documentElement;
@@ -91,6 +104,15 @@ export function App() {
   }, []);
 
   const showSidebar = sidebarVisible && !zenMode;
+  const openFolder = useCallback(() => void actions.openFolder(), [actions]);
+  const openFile = useCallback(
+    (path: string) => {
+      void actions.openFileByPath(path);
+      // In the narrow layout the drawer covers the document the person just chose.
+      if (narrow) useSettingsStore.getState().toggleSidebar();
+    },
+    [actions, narrow],
+  );
 
   return (
     <div ref={ref} className={zenMode ? `${styles.app} ${styles.zen}` : styles.app}>
@@ -115,11 +137,11 @@ export function App() {
                 aria-hidden="true"
                 onClick={() => useSettingsStore.getState().toggleSidebar()}
               />
-              <Sidebar drawer width={sidebarWidth} />
+              <Sidebar drawer width={sidebarWidth} onOpenFolder={openFolder} onOpenFile={openFile} />
             </>
           ) : (
             <>
-              <Sidebar drawer={false} width={sidebarWidth} />
+              <Sidebar drawer={false} width={sidebarWidth} onOpenFolder={openFolder} onOpenFile={openFile} />
               <ResizeHandle label={text.actions.toggleSidebar} onResize={resizeSidebar} />
             </>
           ))}
@@ -147,6 +169,16 @@ export function App() {
       )}
 
       <PendingCloseDialog actions={actions} />
+      {windowState.pendingConflict && (
+        <ConflictDialog
+          record={windowState.pendingConflict}
+          onKeep={() => closeConflict(windowState.pendingConflict!)}
+          onReload={() => {
+            const record = windowState.pendingConflict!;
+            void reloadConflictedDocument(record, notifyError).finally(() => closeConflict(record));
+          }}
+        />
+      )}
       <Toast message={windowState.toast} onDismiss={dismissToast} />
     </div>
   );

@@ -1,6 +1,8 @@
 import { useId, useRef, useState, type CSSProperties, type KeyboardEvent } from "react";
 import { Icon, type IconName } from "../components";
+import { OutlinePanel } from "../preview/outline/OutlinePanel";
 import { text } from "../text/catalogue";
+import { ExplorerPanel } from "../workspace/explorer";
 import { tabIndexForKey } from "./tabKeys";
 import styles from "./Sidebar.module.css";
 
@@ -20,6 +22,10 @@ export interface SidebarProps {
   drawer: boolean;
   /** Width in px of the column; ignored by the drawer. */
   width: number;
+  /** Opens a folder as the workspace. */
+  onOpenFolder: () => void;
+  /** Opens a document chosen in a panel (and hides a drawer). */
+  onOpenFile: (path: string) => void;
 }
 
 /**
@@ -27,7 +33,7 @@ export interface SidebarProps {
  * alone and starts on the explorer every time the sidebar is shown again, because hiding the
  * sidebar unmounts it.
  */
-export function Sidebar({ drawer, width }: SidebarProps) {
+export function Sidebar({ drawer, width, onOpenFolder, onOpenFile }: SidebarProps) {
   const [selected, setSelected] = useState<SidebarTab>("explorer");
   const baseId = useId();
   const tabId = (tab: SidebarTab) => `${baseId}-tab-${tab}`;
@@ -73,15 +79,17 @@ export function Sidebar({ drawer, width }: SidebarProps) {
           );
         })}
       </div>
-      {/* The explorer, outline, search and problems panels take this place as they arrive; the
-          explorer and search panels get the open-file callback, which also hides a drawer. */}
       <div
         id={panelId(selected)}
         role="tabpanel"
         aria-labelledby={tabId(selected)}
         className={styles.panel}
         data-panel={selected}
-      />
+      >
+        {selected === "explorer" && <ExplorerPanel onOpenFolder={onOpenFolder} onOpenFile={onOpenFile} />}
+        {selected === "outline" && <OutlinePanel />}
+        {/* The search and problems panels take their places here. */}
+      </div>
     </aside>
   );
 }

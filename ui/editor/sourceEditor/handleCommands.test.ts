@@ -1,3 +1,4 @@
+import type { ChangeSet } from "@codemirror/state";
 import type { EditorState, TransactionSpec } from "@codemirror/state";
 import { describe, expect, it } from "vitest";
 import {
@@ -78,13 +79,17 @@ describe("toggleLinePrefix adds the prefix to every selected line unless all hav
       expected: "x\n- a[a\n- b]b\ny",
     },
     { name: "treats an empty line as lacking the prefix", before: "[- a\n\n- b]", prefix: "- ", expected: "- [- a\n- \n- - b]" },
+    { name: "moves a caret at the line start past the added prefix", before: "a\n|", prefix: "## ", expected: "a\n## |" },
+    { name: "keeps a caret at the line start when the prefix goes", before: "|## a", prefix: "## ", expected: "|a" },
   ])("$name", ({ before, prefix, expected }) => {
     expect(run(before, (state) => toggleLinePrefixSpec(state, prefix))).toBe(expected);
   });
 
   it("changes all lines in one transaction", () => {
     const spec = toggleLinePrefixSpec(markedState("[a\nb\nc]"), "1. ");
-    expect(Array.isArray(spec.changes) && spec.changes.length).toBe(3);
+    let inserted = 0;
+    (spec.changes as ChangeSet).iterChanges(() => inserted++);
+    expect(inserted).toBe(3);
   });
 });
 

@@ -66,10 +66,15 @@ export function toggleLinePrefixSpec(state: EditorState, prefix: string): Transa
     starts.push(line.from);
     if (!line.text.startsWith(prefix)) all = false;
   }
-  const changes = all
-    ? starts.map((start) => ({ from: start, to: start + prefix.length }))
-    : starts.map((start) => ({ from: start, insert: prefix }));
-  return { changes, scrollIntoView: true, userEvent: USER_EVENT };
+  const changes = state.changes(
+    all
+      ? starts.map((start) => ({ from: start, to: start + prefix.length }))
+      : starts.map((start) => ({ from: start, insert: prefix })),
+  );
+  // A caret at a line start stays after an added prefix, so typing goes into the heading or
+  // list item rather than in front of its marker.
+  const selection = state.selection.map(changes, 1);
+  return { changes, selection, scrollIntoView: true, userEvent: USER_EVENT };
 }
 
 /**

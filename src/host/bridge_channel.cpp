@@ -46,7 +46,8 @@ private:
 gboolean on_request(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                     gpointer data) {
     auto* registry = static_cast<const CommandRegistry*>(data);
-    GCharPtr text(jsc_value_to_json(message, 0));
+    // The page sends its request as JSON text.
+    GCharPtr text(jsc_value_is_string(message) ? jsc_value_to_string(message) : nullptr);
     Json request = text ? Json::parse(text.get(), nullptr, false) : Json();
     if (!request.is_object() || !request.contains("cmd") || !request["cmd"].is_string()) {
         webkit_script_message_reply_return_error_message(reply, "The request names no command.");

@@ -13,7 +13,9 @@ const char* const kBridgeScript = R"JS(
     invoke(command, args) {
       let request;
       try {
-        request = channel.postMessage({ cmd: String(command), args: args ?? {} });
+        // As JSON text: the host then reads the arguments with their keys in the page's order,
+        // which files like the settings record keep.
+        request = channel.postMessage(JSON.stringify({ cmd: String(command), args: args ?? {} }));
       } catch (error) {
         return Promise.reject(error instanceof Error ? error : new Error(String(error)));
       }

@@ -72,6 +72,7 @@ describe("settings persistence", () => {
         "the dark theme in the file",
       );
       expect(await dataTheme(app)).toBe("dark");
+      await sleep(600); // let the colour transitions finish before the picture
       await app.screenshot("settings-dark-after-restart");
     } finally {
       await app.close();

@@ -6,6 +6,8 @@
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
+#include "main_loop.hpp"
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -27,35 +29,6 @@ constexpr auto event_timeout = 10s;
 constexpr auto delay = 150ms;
 // Long enough for a late or second batch to show up if there were one.
 constexpr auto settle = delay * 4;
-
-bool spin_until(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
-    auto timed_out = std::make_shared<bool>(false);
-    GSource* timer = g_timeout_source_new(static_cast<guint>(timeout.count()));
-    g_source_set_callback(
-        timer,
-        [](gpointer data) {
-            **static_cast<std::shared_ptr<bool>*>(data) = true;
-            return G_SOURCE_REMOVE;
-        },
-        new std::shared_ptr<bool>(timed_out),
-        [](gpointer data) { delete static_cast<std::shared_ptr<bool>*>(data); });
-    g_source_attach(timer, g_main_context_default());
-    // Wakes the loop now and then, for conditions that change off the main thread.
-    GSource* poll = g_timeout_source_new(10);
-    g_source_set_callback(
-        poll, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr, nullptr);
-    g_source_attach(poll, g_main_context_default());
-    while (!done() && !*timed_out) g_main_context_iteration(g_main_context_default(), TRUE);
-    for (GSource* source : {timer, poll}) {
-        g_source_destroy(source);
-        g_source_unref(source);
-    }
-    return done();
-}
-
-void spin_for(std::chrono::milliseconds time) {
-    spin_until([] { return false; }, time);
-}
 
 // Gives new monitors a moment before the test changes anything.
 void drain() { spin_for(50ms); }

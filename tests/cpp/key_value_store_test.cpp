@@ -6,6 +6,8 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
+#include "main_loop.hpp"
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -28,34 +30,6 @@ using namespace std::chrono_literals;
 constexpr auto answer_timeout = 10s;
 
 // Runs the default main context until done() holds or the timeout passes.
-bool spin_until(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
-    auto timed_out = std::make_shared<bool>(false);
-    GSource* timer = g_timeout_source_new(static_cast<guint>(timeout.count()));
-    auto* flag = new std::shared_ptr<bool>(timed_out);
-    g_source_set_callback(
-        timer,
-        [](gpointer data) {
-            **static_cast<std::shared_ptr<bool>*>(data) = true;
-            return G_SOURCE_REMOVE;
-        },
-        flag, [](gpointer data) { delete static_cast<std::shared_ptr<bool>*>(data); });
-    g_source_attach(timer, g_main_context_default());
-    // Wakes the loop now and then, for conditions that change off the main thread.
-    GSource* poll = g_timeout_source_new(10);
-    g_source_set_callback(
-        poll, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr, nullptr);
-    g_source_attach(poll, g_main_context_default());
-    while (!done() && !*timed_out) g_main_context_iteration(g_main_context_default(), TRUE);
-    for (GSource* source : {timer, poll}) {
-        g_source_destroy(source);
-        g_source_unref(source);
-    }
-    return done();
-}
-
-void spin_for(std::chrono::milliseconds time) {
-    spin_until([] { return false; }, time);
-}
 
 class TempDir {
 public:

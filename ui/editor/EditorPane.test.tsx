@@ -19,7 +19,7 @@ let shown: ReturnType<typeof render> | undefined;
 
 /** Shows the pane for the store's current record `id`, following later store changes. */
 function showPane(id: string, extra: Partial<EditorPaneProps> = {}) {
-  const props = { onSave: vi.fn(), ...extra };
+  const props = { onSave: vi.fn(), notifyError: vi.fn(), ...extra };
   const ui = () => <EditorPane doc={current(id)} {...props} />;
   shown = render(ui());
   const stop = useDocumentStore.subscribe(() => {
@@ -316,7 +316,7 @@ describe("the editor bridge", () => {
   it("reaches the editor of the document shown now, not the one shown at registration", () => {
     const first = openFile("/n/a.md", "first");
     const second = openFile("/n/b.md", "second");
-    const props = { onSave: vi.fn() };
+    const props = { onSave: vi.fn(), notifyError: vi.fn() };
     const view = render(<EditorPane doc={current(first)} {...props} />);
     view.rerender(<EditorPane doc={current(second)} {...props} />);
     act(() => useEditorBridge.getState().insertText?.("X"));

@@ -7,6 +7,7 @@ import { useEditorBridge } from "../stores/editorBridge";
 import { parentDirOf } from "../workspace/paths";
 import { SourceEditor, type SourceEditorHandle } from "./SourceEditor";
 import { FormattingToolbar } from "./formatting/FormattingToolbar";
+import { LazyWysiwygEditor } from "./live/LazyWysiwygEditor";
 import { DocumentToolbar } from "./pane/DocumentToolbar";
 import { paneLayoutOf } from "./pane/paneLayout";
 import { startScrollSync } from "./pane/scrollSync";
@@ -19,6 +20,8 @@ export interface EditorPaneProps {
   doc: DocumentRecord;
   /** Saves the active document. */
   onSave: () => void;
+  /** Reports a failure to the person (the window's toast). */
+  notifyError: (message: string) => void;
   /** The export flows; each entry of the export menu stays disabled while its flow is missing. */
   onExportHtml?: () => void;
   onExportPdf?: () => void;
@@ -31,7 +34,7 @@ export interface EditorPaneProps {
  * the editor bridge, whose operations reach whichever source editor and preview it shows at the
  * time of the call; in split mode it keeps the two scrolled alike.
  */
-export function EditorPane({ doc, onSave, onExportHtml, onExportPdf, onExportDocx }: EditorPaneProps) {
+export function EditorPane({ doc, onSave, notifyError, onExportHtml, onExportPdf, onExportDocx }: EditorPaneProps) {
   const source = useRef<SourceEditorHandle>(null);
   const preview = useRef<HTMLDivElement>(null);
   const layout = paneLayoutOf(doc.mode);
@@ -103,8 +106,19 @@ export function EditorPane({ doc, onSave, onExportHtml, onExportPdf, onExportDoc
             }
           />
         )}
-        {/* The live editor takes this place, created afresh for every document. */}
-        {layout === "wysiwyg" && <div className={styles.live} data-testid="live-area" />}
+        {layout === "wysiwyg" && (
+          <div className={styles.live} data-testid="live-area">
+            {/* Keyed by document, so every document gets an editor of its own. */}
+            <LazyWysiwygEditor
+              key={docId}
+              docId={docId}
+              value={doc.content}
+              documentPath={doc.path}
+              onChange={setContent}
+              notifyError={notifyError}
+            />
+          </div>
+        )}
       </div>
     </section>
   );

@@ -149,7 +149,7 @@ export function App() {
         <main className={styles.main}>
           {!zenMode && hasDocuments && <TabBar actions={actions} />}
           {active ? (
-            <EditorPane doc={active} onSave={() => void saveActive(actions)} />
+            <EditorPane doc={active} onSave={() => void saveActive(actions)} notifyError={notifyError} />
           ) : (
             // The welcome screen takes this place once it exists.
             <div className={styles.empty} />

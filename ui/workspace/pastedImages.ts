@@ -22,8 +22,12 @@ export function imageExtensionOf(mimeType: string): string {
   return EXTENSION_BY_TYPE[mimeType.toLowerCase()] ?? "png";
 }
 
+function digits(value: number, width: number): string {
+  return String(value).padStart(width, "0");
+}
+
 function twoDigits(value: number): string {
-  return String(value).padStart(2, "0");
+  return digits(value, 2);
 }
 
 /**
@@ -31,7 +35,7 @@ function twoDigits(value: number): string {
  * "image-YYYYMMDD-HHMMSS.ext" ("image-20240305-140709.png").
  */
 export function pastedImageName(now: Date, mimeType: string): string {
-  const date = `${now.getFullYear()}${twoDigits(now.getMonth() + 1)}${twoDigits(now.getDate())}`;
+  const date = `${digits(now.getFullYear(), 4)}${twoDigits(now.getMonth() + 1)}${twoDigits(now.getDate())}`;
   const time = `${twoDigits(now.getHours())}${twoDigits(now.getMinutes())}${twoDigits(now.getSeconds())}`;
   return `image-${date}-${time}.${imageExtensionOf(mimeType)}`;
 }

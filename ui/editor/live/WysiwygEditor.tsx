@@ -65,11 +65,14 @@ export function WysiwygEditor({ docId, value, documentPath, onChange, notifyErro
     };
   }, [docId, generation]);
 
+  // Checked after every render rather than when `value` changes: a reported text and an
+  // outside one can reach the same render, and then `value` may equal the previous one while
+  // the editor holds something else.
   useLayoutEffect(() => {
     if (value === known.current) return;
     discardPending.current = true;
     setGeneration((count) => count + 1);
-  }, [value]);
+  });
 
   return <div ref={containerRef} className={styles.wysiwyg} />;
 }

@@ -23,8 +23,8 @@ export interface LiveSessionOptions {
 export interface LiveSession {
   /**
    * Takes the editor off the page and destroys it (once it has finished building). With
-   * `flush`, a change the editor has not reported yet (it reports after a short pause in
-   * typing) is reported first; without it, that change is dropped.
+   * `flush`, a change the user made that the editor has not reported yet (it reports after a
+   * short pause in typing) is reported first; without it, that change is dropped.
    */
   stop(flush: boolean): void;
 }
@@ -32,6 +32,19 @@ export interface LiveSession {
 /** The one setting of the base editor's uploader that is changed here. */
 interface UploadSettings {
   uploader: (...args: never[]) => Promise<unknown>;
+}
+
+/** The parts of the rich-text view and its transactions that the session looks at. */
+interface TransactionLike {
+  docChanged: boolean;
+  getMeta(key: string): unknown;
+}
+interface ViewLike {
+  state: { apply(tr: TransactionLike): unknown };
+  updateState(state: unknown): void;
+}
+interface ViewOptions {
+  dispatchTransaction?: (this: ViewLike, tr: TransactionLike) => void;
 }
 
 /**
@@ -52,23 +65,42 @@ export function startLiveSession(container: HTMLElement, options: LiveSessionOpt
     defaultValue: text,
     featureConfigs: { [CrepeFeature.ImageBlock]: images },
   });
-  // Pasted and dropped files go through the base editor's uploader, which would turn an image
-  // that was not stored into an empty image block. The slice is addressed by name so that no
-  // second copy of the editor's packages is needed to reach it.
-  crepe.editor.config((ctx) => {
-    // Set before the first code block is drawn; the library's default is a dark theme in both
-    // of the application's themes.
-    setCodeMirrorTheme(codeBlockTheme)(ctx);
-    ctx.update<UploadSettings, "uploadConfig">("uploadConfig", (settings) => ({
-      ...settings,
-      uploader: withoutUnsavedImages(settings.uploader),
-    }));
-  });
-
   let state: "building" | "ready" | "failed" | "stopped" = "building";
   // The Markdown the document last had as far as the owner knows: the editor's own writing of
   // the starting text, then each reported text.
   let reported = "";
+  // Whether the user changed the document since the last report. The editor also rewrites its
+  // document by itself (list labels, heading ids), outside the undo history and without
+  // reporting it; that alone must not count as a change when the session stops.
+  let unreported = false;
+
+  crepe.editor.config((ctx) => {
+    // Set before the first code block is drawn; the library's default is a dark theme in both
+    // of the application's themes.
+    setCodeMirrorTheme(codeBlockTheme)(ctx);
+    // Pasted and dropped files go through the base editor's uploader, which would turn an image
+    // that was not stored into an empty image block. Slices are addressed by name so that no
+    // second copy of the editor's packages is needed to reach them.
+    ctx.update<UploadSettings, "uploadConfig">("uploadConfig", (settings) => ({
+      ...settings,
+      uploader: withoutUnsavedImages(settings.uploader),
+    }));
+    // Lists come back with "-" markers, as people most often write them, so a visit to the live
+    // mode does not rewrite every bullet of a document.
+    ctx.update<Record<string, unknown>, "remarkStringifyOptions">("remarkStringifyOptions", (options) => ({
+      ...options,
+      bullet: "-",
+    }));
+    // The view's own way of applying a transaction, noting the changes the editor's Markdown
+    // notification counts as edits.
+    ctx.update<ViewOptions, "editorViewOptions">("editorViewOptions", (options) => ({
+      ...options,
+      dispatchTransaction(tr) {
+        if (tr.docChanged && tr.getMeta("addToHistory") !== false) unreported = true;
+        this.updateState(this.state.apply(tr));
+      },
+    }));
+  });
 
   crepe.create().then(
     () => {
@@ -82,6 +114,7 @@ export function startLiveSession(container: HTMLElement, options: LiveSessionOpt
         listener.markdownUpdated((_ctx, markdown) => {
           if (state !== "ready") return;
           reported = markdown;
+          unreported = false;
           onMarkdown(markdown);
         });
       });
@@ -101,7 +134,7 @@ export function startLiveSession(container: HTMLElement, options: LiveSessionOpt
       state = "stopped";
       root.remove();
       if (!wasReady) return;
-      if (flush) {
+      if (flush && unreported) {
         let markdown = reported;
         try {
           markdown = crepe.getMarkdown();

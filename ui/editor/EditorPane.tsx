@@ -14,6 +14,9 @@ import { startScrollSync } from "./pane/scrollSync";
 import { SplitView } from "./pane/SplitView";
 import styles from "./EditorPane.module.css";
 
+/** How long a jump to a line or heading keeps the scroll sync still. */
+const JUMP_SETTLE_MS = 900;
+
 /** Inputs of {@link EditorPane}. */
 export interface EditorPaneProps {
   /** The active document. */
@@ -40,10 +43,21 @@ export function EditorPane({ doc, onSave, notifyError, onExportHtml, onExportPdf
   const layout = paneLayoutOf(doc.mode);
   const docId = doc.id;
 
+  // Until this moment the scroll sync stands still: a jump places the source and the preview
+  // each at its own target, and the preview's smooth scroll takes a while to arrive.
+  const syncPausedUntil = useRef(0);
+  const pauseSync = () => {
+    syncPausedUntil.current = performance.now() + JUMP_SETTLE_MS;
+  };
+
   useEffect(() => {
     useEditorBridge.getState().register({
-      scrollToLine: (line) => source.current?.scrollToLine(line),
+      scrollToLine: (line) => {
+        pauseSync();
+        source.current?.scrollToLine(line);
+      },
       scrollToSlug: (slug) => {
+        pauseSync();
         if (preview.current) scrollToSlug(preview.current, slug);
       },
       insertText: (text) => source.current?.insertAtCursor(text),
@@ -56,6 +70,7 @@ export function EditorPane({ doc, onSave, notifyError, onExportHtml, onExportPdf
     return startScrollSync(
       () => source.current?.getScroller() ?? null,
       () => preview.current,
+      () => performance.now() < syncPausedUntil.current,
     );
   }, [docId, layout]);
 

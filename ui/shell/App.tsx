@@ -65,7 +65,14 @@ export function App() {
     void useSettingsStore.getState().hydrate();
   }, []);
 
-  useAutosave(actions);
+  // Read at the moment a countdown ends, so the predicate itself never changes.
+  const pendingConflict = useRef<DocumentRecord | null>(null);
+  pendingConflict.current = windowState.pendingConflict;
+  const conflictPending = useCallback(
+    (record: DocumentRecord) => pendingConflict.current !== null && pendingConflict.current.path === record.path,
+    [],
+  );
+  useAutosave(actions, conflictPending);
   useSession(explorerSessionFolder);
   useUnloadGuard();
 

@@ -60,6 +60,13 @@ export function TabBar({ actions }: TabBarProps) {
   // A press still running when the bar goes away leaves no window listeners behind.
   useEffect(() => () => stopPress.current?.(), []);
 
+  // A tab made active from elsewhere (a file opened from the tree, a new document) comes into
+  // view when the row is wider than the window.
+  useEffect(() => {
+    const tab = barRef.current?.querySelector<HTMLElement>('[role="tab"][aria-selected="true"]');
+    tab?.scrollIntoView?.({ block: "nearest", inline: "nearest" });
+  }, [activeId, documents.length]);
+
   const startPress = (event: ReactPointerEvent<HTMLDivElement>, index: number) => {
     if (event.button !== 0) return;
     stopPress.current?.();

@@ -117,6 +117,14 @@ describe("what autosave leaves alone", () => {
     expect(host.calls).toEqual([]);
   });
 
+  it("skips a held document (its file changed on disk) and still writes the others", async () => {
+    stop = startAutosave(createDocumentActions(notifyError).saveDocument, (record) => record.path === "/n/a.md");
+    docs().setContent(openFile("a.md"), "mine");
+    docs().setContent(openFile("b.md"), "other");
+    await wait(60_000);
+    expect(writes()).toEqual([{ path: "/n/b.md", content: "other" }]);
+  });
+
   it("never writes while autosave is off", async () => {
     settings().setAutosaveEnabled(false);
     start();

@@ -6,6 +6,9 @@ import type { DocumentActions } from "./documentActions";
 /** Saves one document; resolves with whether it reached the disk. */
 export type SaveDocument = (record: DocumentRecord) => Promise<boolean>;
 
+/** True for a document that must not be written now (its file changed and a question is open). */
+export type SaveHeld = (record: DocumentRecord) => boolean;
+
 /**
  * Starts autosaving: one countdown per dirty document that has a path, all of them restarted
  * by every change of the document store, so a document is written only once the whole store
@@ -13,7 +16,7 @@ export type SaveDocument = (record: DocumentRecord) => Promise<boolean>;
  * starts while `autosaveEnabled` is off. Returns the function that cancels every countdown
  * and stops listening.
  */
-export function startAutosave(save: SaveDocument): () => void {
+export function startAutosave(save: SaveDocument, held: SaveHeld = () => false): () => void {
   const countdowns = new Map<string, ReturnType<typeof setTimeout>>();
 
   const saveWhenDue = (id: string) => {
@@ -23,6 +26,9 @@ export function startAutosave(save: SaveDocument): () => void {
     // The record is looked up afresh: it may have been saved, closed or edited meanwhile.
     const record = useDocumentStore.getState().documents.find((open) => open.id === id);
     if (!record || record.path === null || !isDirty(record)) return;
+    // While the person decides between their text and the one on disk, writing would decide
+    // for them.
+    if (held(record)) return;
     // A failed save has already shown its toast; the next store change tries again.
     void save(record);
   };
@@ -49,8 +55,11 @@ export function startAutosave(save: SaveDocument): () => void {
   };
 }
 
-/** Autosaves through the save flow of `actions` while the calling view is mounted. */
-export function useAutosave(actions: Pick<DocumentActions, "saveDocument">): void {
+/**
+ * Autosaves through the save flow of `actions` while the calling view is mounted, skipping the
+ * documents `held` names at the moment they fall due.
+ */
+export function useAutosave(actions: Pick<DocumentActions, "saveDocument">, held?: SaveHeld): void {
   const save = actions.saveDocument;
-  useEffect(() => startAutosave(save), [save]);
+  useEffect(() => startAutosave(save, held), [save, held]);
 }

@@ -87,7 +87,8 @@ export class FakeCrepe {
   /** A change made in the editor, as the editor reports it after its pause. */
   edit(markdown: string): void {
     const previous = this.markdown;
-    this.markdown = markdown;
+    // A person's edit goes through the view first, as in the real editor.
+    this.dispatch(markdown, undefined);
     for (const listener of this.listeners) listener({}, markdown, previous);
   }
 

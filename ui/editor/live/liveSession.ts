@@ -113,6 +113,12 @@ export function startLiveSession(container: HTMLElement, options: LiveSessionOpt
       crepe.on((listener) => {
         listener.markdownUpdated((_ctx, markdown) => {
           if (state !== "ready") return;
+          // The editor also tidies its own document (a trailing paragraph after a list, list
+          // labels) without anyone typing; reporting that would rewrite a file nobody edited.
+          if (!unreported) {
+            reported = markdown;
+            return;
+          }
           reported = markdown;
           unreported = false;
           onMarkdown(markdown);

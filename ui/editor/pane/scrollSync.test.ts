@@ -164,3 +164,25 @@ describe("stopping", () => {
     expect(vi.getTimerCount()).toBe(0);
   });
 });
+
+describe("pausing", () => {
+  it("leaves both sides where a jump put them while paused, and follows again afterwards", () => {
+    const source = scroller(2000, 500);
+    const preview = scroller(4000, 800);
+    let paused = true;
+    stop = startScrollSync(
+      () => source,
+      () => preview,
+      () => paused,
+    );
+    vi.advanceTimersToNextFrame();
+
+    preview.scrollToAndNotify(2000);
+    source.scrollToAndNotify(300);
+    expect([source.scrollTop, preview.scrollTop]).toEqual([300, 2000]);
+
+    paused = false;
+    source.scrollToAndNotify(750);
+    expect(preview.scrollTop).toBe(1600);
+  });
+});

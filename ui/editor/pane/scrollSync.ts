@@ -13,15 +13,21 @@ type Side = "source" | "preview";
  * and returns the function that stops it. Until both elements exist it looks for them once per
  * display frame. The side that scrolls first leads; the follower's own scroll events are ignored
  * until the leader has been quiet for {@link SCROLL_LEADER_HOLD_MS}, which keeps the two
- * handlers from driving each other.
+ * handlers from driving each other. While `paused` answers true, neither side follows the other.
  */
-export function startScrollSync(findSource: ScrollerLookup, findPreview: ScrollerLookup): () => void {
+export function startScrollSync(
+  findSource: ScrollerLookup,
+  findPreview: ScrollerLookup,
+  paused: () => boolean = () => false,
+): () => void {
   let frame: number | null = null;
   let timer: ReturnType<typeof setTimeout> | null = null;
   let leader: Side | null = null;
   let detach: (() => void) | null = null;
 
   const follow = (side: Side, from: HTMLElement, to: HTMLElement) => {
+    // A jump that places both sides itself (the outline's) must not be undone by the sync.
+    if (paused()) return;
     const other: Side = side === "source" ? "preview" : "source";
     if (leader === other) return;
     leader = side;

@@ -1,3 +1,4 @@
+import { usePacedText } from "./pacedText";
 import { memo, useCallback, useDeferredValue, useLayoutEffect, useMemo, useRef, type Ref } from "react";
 import Markdown, { type Components } from "react-markdown";
 import { createPreviewOverrides } from "./previewOverrides";
@@ -47,9 +48,15 @@ export function MarkdownPreview({ content, basePath, documentPath, onToggleTask,
     [folder, canToggle],
   );
 
-  // While keystrokes arrive, React renders the editor first and the page after; a render that
-  // a newer text overtakes is dropped instead of finished.
-  const deferredContent = useDeferredValue(content);
+  // Large documents are rebuilt once typing pauses rather than on every keystroke; while
+  // keystrokes arrive, React renders the editor first and the page after, and a render that a
+  // newer text overtakes is dropped instead of finished.
+  const renderCost = useRef(0);
+  const pacedContent = usePacedText(content, () => renderCost.current);
+  const deferredContent = useDeferredValue(pacedContent);
+  const reportCost = useCallback((ms: number) => {
+    renderCost.current = ms;
+  }, []);
 
   const attach = useCallback(
     (element: HTMLDivElement | null) => {
@@ -63,7 +70,7 @@ export function MarkdownPreview({ content, basePath, documentPath, onToggleTask,
   return (
     <div ref={attach} className={classNames(styles.preview)}>
       <article className={classNames(styles.markdownBody, "markdown-body")}>
-        <RenderedMarkdown content={deferredContent} components={components} />
+        <RenderedMarkdown content={deferredContent} components={components} onRendered={reportCost} />
       </article>
     </div>
   );
@@ -73,10 +80,17 @@ export function MarkdownPreview({ content, basePath, documentPath, onToggleTask,
 const RenderedMarkdown = memo(function RenderedMarkdown({
   content,
   components,
+  onRendered,
 }: {
   content: string;
   components: Components;
+  onRendered: (ms: number) => void;
 }) {
+  // From the start of this render to its commit: the rendering chain and the page's update.
+  const started = performance.now();
+  useLayoutEffect(() => {
+    onRendered(performance.now() - started);
+  });
   return (
     <Markdown {...previewChain} components={components}>
       {content}

@@ -68,11 +68,15 @@ export function App() {
   // Read at the moment a countdown ends, so the predicate itself never changes.
   const pendingConflict = useRef<DocumentRecord | null>(null);
   pendingConflict.current = windowState.pendingConflict;
-  const conflictPending = useCallback(
-    (record: DocumentRecord) => pendingConflict.current !== null && pendingConflict.current.path === record.path,
-    [],
+  // A document someone is being asked about (its file changed on disk, or whether to save it
+  // before closing) is not written behind the question's back.
+  const questionOpen = useCallback(
+    (record: DocumentRecord) =>
+      (pendingConflict.current !== null && pendingConflict.current.path === record.path) ||
+      actions.getPendingClose()?.id === record.id,
+    [actions],
   );
-  useAutosave(actions, conflictPending);
+  useAutosave(actions, questionOpen);
   useSession(explorerSessionFolder);
   useUnloadGuard();
 

@@ -37,6 +37,10 @@ function tabIndexAt(target: EventTarget | null, bar: HTMLElement | null): number
   return Number(tab.dataset.tabIndex);
 }
 
+function preventSelection(event: Event): void {
+  event.preventDefault();
+}
+
 /**
  * One tab per open document, in store order, and the New File button. A tab activates on click,
  * Enter or Space; its close button and a middle click ask to close it; a secondary click opens
@@ -80,6 +84,10 @@ export function TabBar({ actions }: TabBarProps) {
         if (distance < TAB_DRAG_THRESHOLD_PX) return;
         current.dragging = true;
         setDragFrom(current.from);
+        // A tab drag is not a text selection: the press would otherwise select whatever text
+        // the pointer crosses on its way.
+        window.getSelection()?.removeAllRanges();
+        window.addEventListener("selectstart", preventSelection);
       }
       const over = tabIndexAt(move.target, barRef.current);
       setDropIndex(over !== null && over !== current.from ? over : null);
@@ -94,6 +102,7 @@ export function TabBar({ actions }: TabBarProps) {
     };
 
     const finish = () => {
+      window.removeEventListener("selectstart", preventSelection);
       window.removeEventListener("pointermove", onMove);
       window.removeEventListener("pointerup", onUp);
       window.removeEventListener("pointercancel", finish);

@@ -186,3 +186,20 @@ describe("pausing", () => {
     expect(preview.scrollTop).toBe(1600);
   });
 });
+
+describe("echoes", () => {
+  it("a late scroll event that only reports the position the sync gave does not take the lead", () => {
+    const source = scroller(2000, 500);
+    const preview = scroller(4000, 800);
+    synced(source, preview);
+
+    preview.scrollToAndNotify(1600); // the person scrolls the preview; the source follows to 750
+    vi.advanceTimersByTime(SCROLL_LEADER_HOLD_MS * 4); // the hold runs out before the echo arrives
+    preview.scrollTop = 2000; // the preview's own smooth scroll goes on
+    source.dispatchEvent(new Event("scroll")); // the source's echo of 750
+    expect(preview.scrollTop).toBe(2000);
+
+    source.scrollToAndNotify(300); // a real move of the source still leads
+    expect(preview.scrollTop).toBe(640);
+  });
+});

@@ -24,14 +24,21 @@ export function startScrollSync(
   let timer: ReturnType<typeof setTimeout> | null = null;
   let leader: Side | null = null;
   let detach: (() => void) | null = null;
+  // The position the sync itself last gave each side: a scroll event that only reports it is
+  // an echo of the sync, not the person scrolling, and must not take the lead.
+  const written = new Map<HTMLElement, number>();
 
   const follow = (side: Side, from: HTMLElement, to: HTMLElement) => {
     // A jump that places both sides itself (the outline's) must not be undone by the sync.
     if (paused()) return;
+    const echo = written.get(from);
+    written.delete(from);
+    if (echo !== undefined && Math.abs(from.scrollTop - echo) <= 1) return;
     const other: Side = side === "source" ? "preview" : "source";
     if (leader === other) return;
     leader = side;
     to.scrollTop = scrollTopForFraction(scrollFraction(from), to);
+    written.set(to, to.scrollTop);
     if (timer !== null) clearTimeout(timer);
     timer = setTimeout(() => {
       timer = null;

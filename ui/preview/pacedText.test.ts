@@ -47,15 +47,24 @@ describe("the text the preview shows", () => {
     expect(shown.at(-1)).toBe("ab");
   });
 
-  it("waits for typing to pause when rendering is expensive, then shows the newest text", async () => {
+  it("shows a single change at once, even when rendering is expensive", async () => {
     show("a");
     cost = 500;
     show("ab");
-    await act(() => vi.advanceTimersByTimeAsync(300));
+    expect(shown.at(-1)).toBe("ab");
+  });
+
+  it("within a burst of changes waits for typing to pause, then shows the newest text", async () => {
+    show("a");
+    cost = 500;
+    show("ab"); // the first change after a quiet spell shows at once
+    await act(() => vi.advanceTimersByTimeAsync(100));
     show("abc");
     await act(() => vi.advanceTimersByTimeAsync(300));
-    expect(shown.at(-1)).toBe("a");
+    show("abcd");
+    await act(() => vi.advanceTimersByTimeAsync(300));
+    expect(shown.at(-1)).toBe("ab");
     await act(() => vi.advanceTimersByTimeAsync(250));
-    expect(shown.at(-1)).toBe("abc");
+    expect(shown.at(-1)).toBe("abcd");
   });
 });

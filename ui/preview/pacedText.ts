@@ -17,25 +17,32 @@ export function renderWaitMs(lastRenderMs: number): number {
 }
 
 /**
- * Follows `text`, at once while rendering it is cheap and after a pause in its changes when it
- * is not. `lastRenderMs` is read when a change arrives.
+ * Follows `text`: at once while rendering it is cheap, and also for the first change after a
+ * quiet spell (a single keystroke shows as soon as it can); within a burst of changes it waits
+ * for a pause of {@link renderWaitMs}, so that typing never stalls behind a page the next
+ * keystroke makes stale. `lastRenderMs` is read when a change arrives.
  */
 export function usePacedText(text: string, lastRenderMs: () => number): string {
   const [shown, setShown] = useState(text);
   const latest = useRef(text);
   latest.current = text;
+  const lastChangeAt = useRef(Number.NEGATIVE_INFINITY);
 
-  const wait = text === shown ? 0 : renderWaitMs(lastRenderMs());
   useEffect(() => {
     if (text === shown) return;
-    if (wait === 0) {
+    const now = Date.now();
+    const quiet = now - lastChangeAt.current;
+    lastChangeAt.current = now;
+    const wait = renderWaitMs(lastRenderMs());
+    if (wait === 0 || quiet >= wait) {
       setShown(text);
       return;
     }
     const timer = setTimeout(() => setShown(latest.current), wait);
     return () => clearTimeout(timer);
-  }, [text, shown, wait]);
+    // Only a new text starts or restarts the wait; lastRenderMs is read, not followed.
+  }, [text, shown]);
 
   // A cheap page never lags a render behind the text.
-  return wait === 0 ? text : shown;
+  return renderWaitMs(lastRenderMs()) === 0 ? text : shown;
 }

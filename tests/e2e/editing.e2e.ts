@@ -4,22 +4,14 @@
 // restart, in-page links in the preview, and pictures of a rich document in both themes and in
 // the narrow layout.
 
-import { copyFileSync, existsSync, mkdirSync, readFileSync, realpathSync, writeFileSync } from "node:fs";
+import { copyFileSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { afterEach, beforeAll, describe, expect, test } from "vitest";
 import { type App, entryUrl, launchApp, repoRoot, sleep, useApp, xdotool } from "./harness";
+import { type DialogView, type TabState, clickButton, editorText, focusEditorEnd, folderFor, openDialog, previewText, storedSettings, tabs, settingsPath } from "./page";
 
-const IDENTIFIER = "org.tindra.markdown";
 const AUTOSAVE_DELAY_MS = 1500;
 const FIXTURES = path.join(repoRoot, "tests", "e2e", "fixtures");
-
-interface TabState {
-  name: string;
-  active: boolean;
-  dirty: boolean;
-  /** The tooltip: the document's path, or its name while untitled. */
-  title: string;
-}
 
 interface Rect {
   left: number;
@@ -31,26 +23,12 @@ interface Rect {
 // ---------------------------------------------------------------------------------------------
 // Files
 
-/** A fresh folder for one test inside the app's scratch folder (symlinks resolved, as the host reports paths). */
-function folderFor(a: App, name: string): string {
-  const folder = path.join(realpathSync(a.work), name);
-  mkdirSync(folder, { recursive: true });
-  return folder;
-}
-
 function put(file: string, content: string): string {
   mkdirSync(path.dirname(file), { recursive: true });
   writeFileSync(file, content);
   return file;
 }
 
-const settingsPath = (a: App) => path.join(a.root, "data", IDENTIFIER, "settings.json");
-
-function storedSettings(a: App): Record<string, unknown> {
-  const file = settingsPath(a);
-  if (!existsSync(file)) return {};
-  return (JSON.parse(readFileSync(file, "utf8")) as { settings?: Record<string, unknown> }).settings ?? {};
-}
 
 // ---------------------------------------------------------------------------------------------
 // Waiting
@@ -69,17 +47,6 @@ async function waitFor<T>(what: string, probe: () => Promise<T | undefined | fal
 // ---------------------------------------------------------------------------------------------
 // Reading the window
 
-async function tabs(a: App): Promise<TabState[]> {
-  return a.browser.execute(() =>
-    [...document.querySelectorAll<HTMLElement>("[data-tab-index]")].map((tab) => ({
-      name: tab.textContent?.trim() ?? "",
-      active: tab.getAttribute("aria-selected") === "true",
-      dirty: tab.querySelector('[aria-label="Unsaved changes"]') !== null,
-      title: tab.title,
-    })),
-  );
-}
-
 async function tabNames(a: App): Promise<string[]> {
   return (await tabs(a)).map((tab) => tab.name);
 }
@@ -88,24 +55,6 @@ async function tab(a: App, name: string): Promise<TabState> {
   const found = (await tabs(a)).find((t) => t.name === name);
   if (!found) throw new Error(`no tab named ${name}; tabs: ${(await tabNames(a)).join(", ")}`);
   return found;
-}
-
-/** The source editor's whole text, straight from its CodeMirror state (null while none is shown). */
-async function editorText(a: App): Promise<string | null> {
-  return a.browser.execute(() => {
-    const content = document.querySelector(".cm-content") as
-      | (Element & { cmTile?: { root?: { view?: { state: { doc: { toString(): string } } } } } })
-      | null;
-    if (!content) return null;
-    const view = content.cmTile?.root?.view;
-    if (!view) throw new Error("the editor's view is not reachable from its element");
-    return view.state.doc.toString();
-  });
-}
-
-/** The rendered preview's text, or null when no preview is shown. */
-async function previewText(a: App): Promise<string | null> {
-  return a.browser.execute(() => document.querySelector("article.markdown-body")?.textContent ?? null);
 }
 
 async function rectOf(a: App, selector: string): Promise<Rect> {
@@ -138,25 +87,6 @@ async function openFromTopBar(a: App, file: string): Promise<void> {
   await waitFor(`the tab of ${path.basename(file)}`, async () =>
     (await tabs(a)).some((t) => t.active && t.title === file),
   );
-}
-
-async function clickButton(a: App, scope: string, text: string): Promise<void> {
-  const button = await a.browser.$(scope).$(`button=${text}`);
-  await button.waitForClickable({ timeout: 5_000 });
-  await button.click();
-}
-
-/** Puts the caret at the end of the source editor's text and gives it the keyboard focus. */
-async function focusEditorEnd(a: App): Promise<void> {
-  await a.browser.$(".cm-content").click();
-  await a.browser.execute(() => {
-    const content = document.querySelector(".cm-content") as Element & {
-      cmTile?: { root?: { view?: { state: { doc: { length: number } }; dispatch(spec: unknown): void; focus(): void } } };
-    };
-    const view = content.cmTile!.root!.view!;
-    view.dispatch({ selection: { anchor: view.state.doc.length } });
-    view.focus();
-  });
 }
 
 /** Screen coordinates of a point of the page, for the X pointer. */
@@ -219,24 +149,6 @@ async function closeWithMiddleClick(a: App, name: string): Promise<void> {
   xdotool("click", "2");
   await sleep(150);
   parkPointer();
-}
-
-interface DialogView {
-  title: string;
-  message: string;
-  buttons: string[];
-}
-
-async function openDialog(a: App): Promise<DialogView | null> {
-  return a.browser.execute(() => {
-    const dialog = document.querySelector('[role="dialog"]');
-    if (!dialog) return null;
-    return {
-      title: dialog.querySelector("h2")?.textContent ?? "",
-      message: dialog.querySelector("p")?.textContent ?? "",
-      buttons: [...dialog.querySelectorAll("button")].map((b) => b.textContent?.trim() ?? ""),
-    };
-  });
 }
 
 /** Closes every open tab, throwing away unsaved changes, so each test starts on an empty window. */

@@ -4,24 +4,17 @@
 // pasted images beside the document; the outline moving the editor and the preview; the
 // formatting toolbar with undo; and pictures of the live editor and the explorer in both themes.
 
-import { copyFileSync, existsSync, mkdirSync, readFileSync, readdirSync, realpathSync, renameSync, writeFileSync } from "node:fs";
+import { copyFileSync, existsSync, mkdirSync, readFileSync, readdirSync, renameSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { deflateSync } from "node:zlib";
 import { describe, expect, test } from "vitest";
 import { type App, repoRoot, sleep, useApp } from "./harness";
+import { type DialogView, type TabState, clickButton, editorText, focusEditorEnd, folderFor, openDialog, previewText, storedSettings, tabs, settingsPath } from "./page";
 
-const IDENTIFIER = "org.tindra.markdown";
 const FIXTURES = path.join(repoRoot, "tests", "e2e", "fixtures", "workspace");
 
 // =============================================================================================
 // Files
-
-/** A fresh folder for one test inside the app's scratch folder (symlinks resolved, as the host reports paths). */
-function folderFor(a: App, name: string): string {
-  const folder = path.join(realpathSync(a.work), name);
-  mkdirSync(folder, { recursive: true });
-  return folder;
-}
 
 function put(file: string, content: string | Uint8Array): string {
   mkdirSync(path.dirname(file), { recursive: true });
@@ -29,13 +22,6 @@ function put(file: string, content: string | Uint8Array): string {
   return file;
 }
 
-const settingsPath = (a: App) => path.join(a.root, "data", IDENTIFIER, "settings.json");
-
-function storedSettings(a: App): Record<string, unknown> {
-  const file = settingsPath(a);
-  if (!existsSync(file)) return {};
-  return (JSON.parse(readFileSync(file, "utf8")) as { settings?: Record<string, unknown> }).settings ?? {};
-}
 
 // PNG writing, so that every picture the tests paste or show has known bytes and a known size.
 const CRC_TABLE = Array.from({ length: 256 }, (_, n) => {
@@ -107,62 +93,8 @@ async function waitFor<T>(what: string, probe: () => Promise<T | undefined | fal
 // =============================================================================================
 // Reading the window
 
-interface TabState {
-  name: string;
-  active: boolean;
-  dirty: boolean;
-  title: string;
-}
-
-async function tabs(a: App): Promise<TabState[]> {
-  return a.browser.execute(() =>
-    [...document.querySelectorAll<HTMLElement>("[data-tab-index]")].map((tab) => ({
-      name: tab.textContent?.trim() ?? "",
-      active: tab.getAttribute("aria-selected") === "true",
-      dirty: tab.querySelector('[aria-label="Unsaved changes"]') !== null,
-      title: tab.title,
-    })),
-  );
-}
-
 async function activeTab(a: App): Promise<TabState | undefined> {
   return (await tabs(a)).find((t) => t.active);
-}
-
-/** The source editor's whole text, straight from its CodeMirror state (null while none is shown). */
-async function editorText(a: App): Promise<string | null> {
-  return a.browser.execute(() => {
-    const content = document.querySelector(".cm-content") as
-      | (Element & { cmTile?: { root?: { view?: { state: { doc: { toString(): string } } } } } })
-      | null;
-    if (!content) return null;
-    const view = content.cmTile?.root?.view;
-    if (!view) throw new Error("the editor's view is not reachable from its element");
-    return view.state.doc.toString();
-  });
-}
-
-/** The rendered preview's text, or null when no preview is shown. */
-async function previewText(a: App): Promise<string | null> {
-  return a.browser.execute(() => document.querySelector("article.markdown-body")?.textContent ?? null);
-}
-
-interface DialogView {
-  title: string;
-  message: string;
-  buttons: string[];
-}
-
-async function openDialog(a: App): Promise<DialogView | null> {
-  return a.browser.execute(() => {
-    const dialog = document.querySelector('[role="dialog"]');
-    if (!dialog) return null;
-    return {
-      title: dialog.querySelector("h2")?.textContent ?? "",
-      message: dialog.querySelector("p")?.textContent ?? "",
-      buttons: [...dialog.querySelectorAll("button")].map((b) => b.textContent?.trim() ?? ""),
-    };
-  });
 }
 
 type DialogRequest = Record<string, unknown>;
@@ -177,31 +109,12 @@ async function openFromTopBar(a: App, file: string): Promise<void> {
   await waitFor(`the tab of ${path.basename(file)}`, async () => (await activeTab(a))?.title === file);
 }
 
-async function clickButton(a: App, scope: string, text: string): Promise<void> {
-  const button = await a.browser.$(scope).$(`button=${text}`);
-  await button.waitForClickable({ timeout: 5_000 });
-  await button.click();
-}
-
 /** Chooses a view mode in the document toolbar's switch ("Source", "Split" or "Live"). */
 async function chooseMode(a: App, mode: "Source" | "Split" | "Live"): Promise<void> {
   await a.browser.$(`[role="radio"][title="${mode}"]`).click();
   await waitFor(`the ${mode} mode`, async () =>
     (await a.browser.$(`[role="radio"][title="${mode}"]`).getAttribute("aria-checked")) === "true",
   );
-}
-
-/** Puts the caret at the end of the source editor's text and gives it the keyboard focus. */
-async function focusEditorEnd(a: App): Promise<void> {
-  await a.browser.$(".cm-content").click();
-  await a.browser.execute(() => {
-    const content = document.querySelector(".cm-content") as Element & {
-      cmTile?: { root?: { view?: { state: { doc: { length: number } }; dispatch(spec: unknown): void; focus(): void } } };
-    };
-    const view = content.cmTile!.root!.view!;
-    view.dispatch({ selection: { anchor: view.state.doc.length } });
-    view.focus();
-  });
 }
 
 /**

@@ -1,0 +1,99 @@
+// What the end-to-end tests read off the page and do in it, shared by the test files.
+
+import { existsSync, mkdirSync, readFileSync, realpathSync } from "node:fs";
+import path from "node:path";
+import type { App } from "./harness";
+
+export const IDENTIFIER = "org.tindra.markdown";
+
+/** The application's settings file in the test's own data folder. */
+export const settingsPath = (a: App) => path.join(a.root, "data", IDENTIFIER, "settings.json");
+
+/** One tab of the tab bar as a person sees it. */
+export interface TabState {
+  name: string;
+  active: boolean;
+  dirty: boolean;
+  /** The tooltip: the document's path, or its name while untitled. */
+  title: string;
+}
+
+/** The open modal dialog as a person sees it. */
+export interface DialogView {
+  title: string;
+  message: string;
+  buttons: string[];
+}
+
+export async function clickButton(a: App, scope: string, text: string): Promise<void> {
+  const button = await a.browser.$(scope).$(`button=${text}`);
+  await button.waitForClickable({ timeout: 5_000 });
+  await button.click();
+}
+
+/** The source editor's whole text, straight from its CodeMirror state (null while none is shown). */
+export async function editorText(a: App): Promise<string | null> {
+  return a.browser.execute(() => {
+    const content = document.querySelector(".cm-content") as
+      | (Element & { cmTile?: { root?: { view?: { state: { doc: { toString(): string } } } } } })
+      | null;
+    if (!content) return null;
+    const view = content.cmTile?.root?.view;
+    if (!view) throw new Error("the editor's view is not reachable from its element");
+    return view.state.doc.toString();
+  });
+}
+
+/** Puts the caret at the end of the source editor's text and gives it the keyboard focus. */
+export async function focusEditorEnd(a: App): Promise<void> {
+  await a.browser.$(".cm-content").click();
+  await a.browser.execute(() => {
+    const content = document.querySelector(".cm-content") as Element & {
+      cmTile?: { root?: { view?: { state: { doc: { length: number } }; dispatch(spec: unknown): void; focus(): void } } };
+    };
+    const view = content.cmTile!.root!.view!;
+    view.dispatch({ selection: { anchor: view.state.doc.length } });
+    view.focus();
+  });
+}
+
+/** A fresh folder for one test inside the app's scratch folder (symlinks resolved, as the host reports paths). */
+export function folderFor(a: App, name: string): string {
+  const folder = path.join(realpathSync(a.work), name);
+  mkdirSync(folder, { recursive: true });
+  return folder;
+}
+
+export async function openDialog(a: App): Promise<DialogView | null> {
+  return a.browser.execute(() => {
+    const dialog = document.querySelector('[role="dialog"]');
+    if (!dialog) return null;
+    return {
+      title: dialog.querySelector("h2")?.textContent ?? "",
+      message: dialog.querySelector("p")?.textContent ?? "",
+      buttons: [...dialog.querySelectorAll("button")].map((b) => b.textContent?.trim() ?? ""),
+    };
+  });
+}
+
+/** The rendered preview's text, or null when no preview is shown. */
+export async function previewText(a: App): Promise<string | null> {
+  return a.browser.execute(() => document.querySelector("article.markdown-body")?.textContent ?? null);
+}
+
+export function storedSettings(a: App): Record<string, unknown> {
+  const file = settingsPath(a);
+  if (!existsSync(file)) return {};
+  return (JSON.parse(readFileSync(file, "utf8")) as { settings?: Record<string, unknown> }).settings ?? {};
+}
+
+export async function tabs(a: App): Promise<TabState[]> {
+  return a.browser.execute(() =>
+    [...document.querySelectorAll<HTMLElement>("[data-tab-index]")].map((tab) => ({
+      name: tab.textContent?.trim() ?? "",
+      active: tab.getAttribute("aria-selected") === "true",
+      dirty: tab.querySelector('[aria-label="Unsaved changes"]') !== null,
+      title: tab.title,
+    })),
+  );
+}

@@ -4,8 +4,10 @@ import { scrollToSlug } from "../preview/previewScroll";
 import { toggleTaskAtLine } from "../preview/toggleTaskAtLine";
 import { isDirty, useDocumentStore, type DocumentRecord, type ViewMode } from "../stores/documentStore";
 import { useEditorBridge } from "../stores/editorBridge";
+import { takeEditorFocusRequest } from "../stores/editorFocus";
 import { parentDirOf } from "../workspace/paths";
 import { SourceEditor, type SourceEditorHandle } from "./SourceEditor";
+import { editorTextOf, withLineEndingsOf } from "./lineEndings";
 import { FormattingToolbar } from "./formatting/FormattingToolbar";
 import { LazyWysiwygEditor } from "./live/LazyWysiwygEditor";
 import { DocumentToolbar } from "./pane/DocumentToolbar";
@@ -25,6 +27,11 @@ export interface EditorPaneProps {
   onSave: () => void;
   /** Reports a failure to the person (the window's toast). */
   notifyError: (message: string) => void;
+  /**
+   * Asks the person about a document whose file changed on disk while they were typing: the
+   * text read from disk reached the editor only after a keystroke made on the older text.
+   */
+  onConflict?: (record: DocumentRecord) => void;
   /** The export flows; each entry of the export menu stays disabled while its flow is missing. */
   onExportHtml?: () => void;
   onExportPdf?: () => void;
@@ -37,7 +44,15 @@ export interface EditorPaneProps {
  * the editor bridge, whose operations reach whichever source editor and preview it shows at the
  * time of the call; in split mode it keeps the two scrolled alike.
  */
-export function EditorPane({ doc, onSave, notifyError, onExportHtml, onExportPdf, onExportDocx }: EditorPaneProps) {
+export function EditorPane({
+  doc,
+  onSave,
+  notifyError,
+  onConflict,
+  onExportHtml,
+  onExportPdf,
+  onExportDocx,
+}: EditorPaneProps) {
   const source = useRef<SourceEditorHandle>(null);
   const preview = useRef<HTMLDivElement>(null);
   const layout = paneLayoutOf(doc.mode);
@@ -65,6 +80,11 @@ export function EditorPane({ doc, onSave, notifyError, onExportHtml, onExportPdf
     return () => useEditorBridge.getState().clear();
   }, []);
 
+  // A document just made or opened takes the keyboard; switching tabs leaves it where it is.
+  useEffect(() => {
+    if (layout !== "wysiwyg" && takeEditorFocusRequest(docId)) source.current?.focus();
+  }, [docId, layout]);
+
   useEffect(() => {
     if (layout !== "split") return;
     return startScrollSync(
@@ -74,8 +94,33 @@ export function EditorPane({ doc, onSave, notifyError, onExportHtml, onExportPdf
     );
   }, [docId, layout]);
 
+  // The editors see every line ending as "\n"; the document keeps the file's own endings. The
+  // last text an editor reported is remembered beside what the store made of it, so that the
+  // editor is handed back the very string it reported and never takes it for an outside change.
+  const lastReport = useRef({ stored: "", shown: "" });
+  const editorValue = lastReport.current.stored === doc.content ? lastReport.current.shown : editorTextOf(doc.content);
   const setContent = useCallback(
-    (text: string) => useDocumentStore.getState().setContent(docId, text),
+    (text: string) => {
+      const store = useDocumentStore.getState();
+      const current = store.documents.find((record) => record.id === docId);
+      if (!current) return;
+      const stored = withLineEndingsOf(current.content, text);
+      lastReport.current = { stored, shown: text };
+      store.setContent(docId, stored);
+    },
+    [docId],
+  );
+  const latestConflict = useRef(onConflict);
+  latestConflict.current = onConflict;
+  // Only a text that came from disk makes a conflict; the document then holds the person's
+  // text with the disk's as its saved text, and nothing is written until they have answered.
+  const overtaken = useCallback(
+    (outside: string) => {
+      const current = useDocumentStore.getState().documents.find((record) => record.id === docId);
+      if (current && current.path !== null && editorTextOf(current.savedContent) === outside && isDirty(current)) {
+        latestConflict.current?.(current);
+      }
+    },
     [docId],
   );
   const setMode = useCallback(
@@ -92,7 +137,9 @@ export function EditorPane({ doc, onSave, notifyError, onExportHtml, onExportPdf
     [docId, setContent],
   );
 
-  const editor = <SourceEditor ref={source} docId={docId} value={doc.content} onChange={setContent} />;
+  const editor = (
+    <SourceEditor ref={source} docId={docId} value={editorValue} onChange={setContent} onOvertaken={overtaken} />
+  );
 
   return (
     <section className={styles.pane}>
@@ -127,7 +174,7 @@ export function EditorPane({ doc, onSave, notifyError, onExportHtml, onExportPdf
             <LazyWysiwygEditor
               key={docId}
               docId={docId}
-              value={doc.content}
+              value={editorValue}
               documentPath={doc.path}
               onChange={setContent}
               notifyError={notifyError}

@@ -190,19 +190,20 @@ describe("an outside text replaces the editor's text", () => {
     expect(text(editor.view)).toBe("from disk");
   });
 
-  it("waits until 200 ms after the last of several keystrokes", () => {
+  it("is overtaken by a keystroke made while it waits: the editor keeps the keystroke and hands the outside text back", () => {
     vi.useFakeTimers();
-    const editor = mountMarked("|");
+    const overtaken = vi.fn();
+    const editor = mountMarked("|", { onOvertaken: overtaken });
     type(editor.view, "a");
     vi.advanceTimersByTime(100);
     editor.update({ value: "from disk" });
     vi.advanceTimersByTime(50);
+    expect(overtaken).not.toHaveBeenCalled();
     type(editor.view, "b");
 
-    act(() => vi.advanceTimersByTime(199));
+    expect(overtaken).toHaveBeenCalledExactlyOnceWith("from disk");
+    act(() => vi.advanceTimersByTime(1000));
     expect(text(editor.view)).toBe("ab");
-    act(() => vi.advanceTimersByTime(1));
-    expect(text(editor.view)).toBe("from disk");
   });
 
   it("is dropped when the owner takes the user's later text instead", () => {

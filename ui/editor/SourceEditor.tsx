@@ -53,6 +53,11 @@ export interface SourceEditorProps {
   value: string;
   /** Receives the whole new text after every change made in the editor (not after outside texts). */
   onChange(text: string): void;
+  /**
+   * Called right after `onChange` when the user's edit was made while an outside `value` still
+   * waited to be written into the editor; receives that outside text, which the editor dropped.
+   */
+  onOvertaken?(outside: string): void;
   /** Receives the editor's operations. */
   ref?: Ref<SourceEditorHandle>;
   /** Added to the container's classes. */
@@ -65,7 +70,7 @@ export interface SourceEditorProps {
  * theme, font size, spell-check and focus-mode settings without losing its state, and exposes a
  * {@link SourceEditorHandle} through `ref`.
  */
-export function SourceEditor({ docId, value, onChange, ref, className }: SourceEditorProps) {
+export function SourceEditor({ docId, value, onChange, onOvertaken, ref, className }: SourceEditorProps) {
   const { resolved: theme } = useTheme();
   const spellCheck = useSettingsStore((state) => state.spellCheck);
   const focusMode = useSettingsStore((state) => state.focusMode);
@@ -81,17 +86,18 @@ export function SourceEditor({ docId, value, onChange, ref, className }: SourceE
   const shownDocRef = useRef(docId);
   // The editor lives across renders and reads these when it needs them, so a new `onChange`
   // each render neither rebuilds nor reconfigures it.
-  const latest = useRef({ docId, value, onChange, options });
+  const latest = useRef({ docId, value, onChange, onOvertaken, options });
 
   useLayoutEffect(() => {
-    latest.current = { docId, value, onChange, options };
+    latest.current = { docId, value, onChange, onOvertaken, options };
   });
 
   // Part of every editor state this component creates, so it has to stay the same function.
   const reportUserChange = useMemo(
     () => (text: string) => {
-      syncRef.current?.userEdited(text);
+      const overtaken = syncRef.current?.userEdited(text) ?? null;
       latest.current.onChange(text);
+      if (overtaken !== null) latest.current.onOvertaken?.(overtaken);
     },
     [],
   );

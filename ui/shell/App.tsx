@@ -160,7 +160,12 @@ export function App() {
         <main className={styles.main}>
           {!zenMode && hasDocuments && <TabBar actions={actions} />}
           {active ? (
-            <EditorPane doc={active} onSave={() => void saveActive(actions)} notifyError={notifyError} />
+            <EditorPane
+              doc={active}
+              onSave={() => void saveActive(actions)}
+              notifyError={notifyError}
+              onConflict={raiseConflict}
+            />
           ) : (
             // The welcome screen takes this place once it exists.
             <div className={styles.empty} />

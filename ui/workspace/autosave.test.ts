@@ -125,6 +125,17 @@ describe("what autosave leaves alone", () => {
     expect(writes()).toEqual([{ path: "/n/b.md", content: "other" }]);
   });
 
+  it("writes a held document once its question is gone, without another keystroke", async () => {
+    let questionOpen = true;
+    stop = startAutosave(createDocumentActions(notifyError).saveDocument, () => questionOpen);
+    docs().setContent(openFile("a.md"), "mine");
+    await wait(10_000);
+    expect(writes()).toEqual([]);
+    questionOpen = false;
+    await wait(settings().autosaveDelayMs);
+    expect(writes()).toEqual([{ path: "/n/a.md", content: "mine" }]);
+  });
+
   it("never writes while autosave is off", async () => {
     settings().setAutosaveEnabled(false);
     start();

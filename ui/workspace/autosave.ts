@@ -27,8 +27,12 @@ export function startAutosave(save: SaveDocument, held: SaveHeld = () => false):
     const record = useDocumentStore.getState().documents.find((open) => open.id === id);
     if (!record || record.path === null || !isDirty(record)) return;
     // While the person decides between their text and the one on disk, writing would decide
-    // for them.
-    if (held(record)) return;
+    // for them. The countdown starts again, so that the document is written once the question
+    // is gone ("Cancel", "Keep my changes") even if nobody types another key.
+    if (held(record)) {
+      countdowns.set(id, setTimeout(() => saveWhenDue(id), useSettingsStore.getState().autosaveDelayMs));
+      return;
+    }
     // A failed save has already shown its toast; the next store change tries again.
     void save(record);
   };

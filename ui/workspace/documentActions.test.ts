@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { isDirty, resetDocumentsForTests, useDocumentStore, type DocumentRecord } from "../stores/documentStore";
+import { registerPendingEdits } from "../stores/pendingEdits";
 import { resetSettingsForTests, useSettingsStore } from "../stores/settingsStore";
 import { type FakeHost, installFakeHost, removeFakeHost } from "../test/fakeHost";
 import { text } from "../text/catalogue";
@@ -280,6 +281,18 @@ describe("closing a tab", () => {
     expect(actions.getPendingClose()?.id).toBe(second);
   });
 
+  it("asks about a clean document whose editor still holds an unreported edit", () => {
+    const id = docs().openDocument("/n/a.md", "a.md", "saved");
+    const unregister = registerPendingEdits(() => docs().setContent(id, "saved, typed"));
+    try {
+      actions.requestClose(record(id));
+    } finally {
+      unregister();
+    }
+    expect(actions.getPendingClose()?.id).toBe(id);
+    expect(record(id).content).toBe("saved, typed");
+  });
+
   it("ignores a request for a document that is no longer open", () => {
     const id = actions.newDocument();
     const gone = record(id);
@@ -328,6 +341,19 @@ describe("answers to the unsaved-changes question", () => {
     expect(callsOf("write_file")[0].args).toEqual({ path: "/n/a.md", content: "new" });
     expect(docs().documents.map((open) => open.name)).toEqual(["b.md"]);
     expect(actions.getPendingClose()).toBeNull();
+  });
+
+  it("Save writes what the document holds when it is pressed, including what was typed after the question opened", async () => {
+    const id = askAboutEditedFile();
+    docs().setContent(id, "newer");
+    // An editor that reports after a pause still holds the last keystroke.
+    const unregister = registerPendingEdits(() => docs().setContent(id, "newest"));
+    try {
+      expect(await actions.saveAndClose()).toBe(true);
+    } finally {
+      unregister();
+    }
+    expect(callsOf("write_file").map((call) => call.args)).toEqual([{ path: "/n/a.md", content: "newest" }]);
   });
 
   it("Save keeps the question open and the document when the write fails", async () => {

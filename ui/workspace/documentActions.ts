@@ -1,6 +1,8 @@
 import { useSyncExternalStore } from "react";
 import { pickMarkdownFile, pickSavePath, readTextFile, writeTextFile } from "../bridge";
 import { isDirty, useDocumentStore, type DocumentRecord } from "../stores/documentStore";
+import { requestEditorFocus } from "../stores/editorFocus";
+import { flushPendingEdits } from "../stores/pendingEdits";
 import { useSettingsStore } from "../stores/settingsStore";
 import { text } from "../text/catalogue";
 import { fileNameOf, replaceExtension } from "./paths";
@@ -60,6 +62,16 @@ export interface DocumentActions {
 const documents = () => useDocumentStore.getState();
 
 /**
+ * The record with `record`'s id as the store holds it after every editor has handed over its
+ * unreported edits; `record` itself once the document is no longer open. Flows act on this, never
+ * on a record captured when a button was drawn or a question opened.
+ */
+function latestOf(record: DocumentRecord): DocumentRecord {
+  flushPendingEdits();
+  return documents().documents.find((open) => open.id === record.id) ?? record;
+}
+
+/**
  * Makes the document flows. `notifyError` receives a catalogue text for every failure the user
  * must hear about; the host's own error texts are never passed on, and cancelled dialogs are
  * silent.
@@ -82,6 +94,7 @@ export function createDocumentActions(
     const open = documents().findByPath(path);
     if (open) {
       documents().setActive(open.id);
+      requestEditorFocus(open.id);
       return open.id;
     }
     let content: string;
@@ -94,6 +107,7 @@ export function createDocumentActions(
     const name = fileNameOf(path);
     // A second open of the same path that raced this one finds the first record here.
     const id = documents().openDocument(path, name, content);
+    requestEditorFocus(id);
     useSettingsStore.getState().pushRecentFile({ path, name });
     return id;
   };
@@ -101,7 +115,7 @@ export function createDocumentActions(
   // The text sent to disk is captured before the write starts: an edit made while the write
   // runs is not on disk and must leave the document dirty.
   const writeTo = async (record: DocumentRecord, target: string): Promise<boolean> => {
-    const written = record.content;
+    const written = latestOf(record).content;
     try {
       await writeTextFile(target, written);
     } catch {
@@ -148,12 +162,17 @@ export function createDocumentActions(
       await options.openFolder?.();
     },
 
-    newDocument: () => documents().createDocument(text.tabs.untitled, text.newDocTemplate),
+    newDocument: () => {
+      const id = documents().createDocument(text.tabs.untitled, text.newDocTemplate);
+      requestEditorFocus(id);
+      return id;
+    },
 
     saveDocument,
     saveDocumentAs,
 
     requestClose: (record) => {
+      flushPendingEdits();
       const current = documents().documents.find((open) => open.id === record.id);
       if (!current) return;
       if (isDirty(current)) setPendingClose(current);
@@ -178,18 +197,19 @@ export function createDocumentActions(
     },
 
     saveAndClose: async () => {
-      const record = pendingClose;
+      const asked = pendingClose;
       // A second press while the first save is still running would write twice (or open a
       // second save dialog for an untitled document).
-      if (!record || closeSaveRunning) return false;
+      if (!asked || closeSaveRunning) return false;
       closeSaveRunning = true;
       try {
-        if (!(await saveDocument(record))) return false;
+        // The text typed since the question opened is part of what the person chose to save.
+        if (!(await saveDocument(latestOf(asked)))) return false;
       } finally {
         closeSaveRunning = false;
       }
-      documents().closeDocument(record.id);
-      if (pendingClose === record) setPendingClose(null);
+      documents().closeDocument(asked.id);
+      if (pendingClose === asked) setPendingClose(null);
       return true;
     },
 

@@ -1,8 +1,10 @@
 import { useEffect } from "react";
 import { isDirty, useDocumentStore } from "../stores/documentStore";
+import { flushPendingEdits } from "../stores/pendingEdits";
 
-/** True while at least one open document has unsaved changes. */
+/** True while at least one open document has unsaved changes, counting edits no editor has reported yet. */
 export function hasUnsavedDocuments(): boolean {
+  flushPendingEdits();
   return useDocumentStore.getState().documents.some(isDirty);
 }
 

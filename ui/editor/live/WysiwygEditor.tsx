@@ -1,6 +1,7 @@
 import { useLayoutEffect, useRef, useState } from "react";
 import "@milkdown/crepe/theme/common/style.css";
 import "@milkdown/crepe/theme/classic.css";
+import { registerPendingEdits } from "../../stores/pendingEdits";
 import { liveImageOptions } from "./liveImages";
 import { startLiveSession, type LiveSession } from "./liveSession";
 import styles from "./WysiwygEditor.module.css";
@@ -59,7 +60,11 @@ export function WysiwygEditor({ docId, value, documentPath, onChange, notifyErro
         latest.current.onChange(markdown);
       },
     });
+    // Saves, closes and questions read the document through the store; they first take over
+    // what the editor has not reported yet.
+    const unregister = registerPendingEdits(() => session.flush());
     return () => {
+      unregister();
       session.stop(!discardPending.current);
       discardPending.current = false;
     };

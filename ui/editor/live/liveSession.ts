@@ -5,6 +5,7 @@
 import { Crepe, CrepeFeature } from "@milkdown/crepe";
 import { setCodeMirrorTheme } from "@milkdown/crepe/feature/code-mirror";
 import { codeBlockTheme } from "./codeBlockTheme";
+import { setHoldsPendingEdits } from "../../stores/pendingEdits";
 import { withoutUnsavedImages, type LiveImageOptions } from "./liveImages";
 
 /** What a live editing session starts from and reports to. */
@@ -21,6 +22,11 @@ export interface LiveSessionOptions {
 
 /** A running live editing session. */
 export interface LiveSession {
+  /**
+   * Reports at once a change the user made that the editor has not reported yet (it reports
+   * after a short pause in typing), so that whoever reads the document next sees it.
+   */
+  flush(): void;
   /**
    * Takes the editor off the page and destroys it (once it has finished building). With
    * `flush`, a change the user made that the editor has not reported yet (it reports after a
@@ -73,6 +79,29 @@ export function startLiveSession(container: HTMLElement, options: LiveSessionOpt
   // document by itself (list labels, heading ids), outside the undo history and without
   // reporting it; that alone must not count as a change when the session stops.
   let unreported = false;
+  // Identifies this session among the editors that hold unreported edits.
+  const holder = {};
+  const markUnreported = (value: boolean) => {
+    unreported = value;
+    setHoldsPendingEdits(holder, value);
+  };
+  const report = (markdown: string) => {
+    reported = markdown;
+    markUnreported(false);
+    onMarkdown(markdown);
+  };
+  // Reads the editor's whole text now and reports it when the user changed it since the last report.
+  const reportPending = () => {
+    if (state !== "ready" || !unreported) return;
+    let markdown = reported;
+    try {
+      markdown = crepe.getMarkdown();
+    } catch {
+      // Nothing more can be read from a broken editor; what it reported stands.
+    }
+    if (markdown !== reported) report(markdown);
+    else markUnreported(false);
+  };
 
   crepe.editor.config((ctx) => {
     // Set before the first code block is drawn; the library's default is a dark theme in both
@@ -96,7 +125,7 @@ export function startLiveSession(container: HTMLElement, options: LiveSessionOpt
     ctx.update<ViewOptions, "editorViewOptions">("editorViewOptions", (options) => ({
       ...options,
       dispatchTransaction(tr) {
-        if (tr.docChanged && tr.getMeta("addToHistory") !== false) unreported = true;
+        if (tr.docChanged && tr.getMeta("addToHistory") !== false) markUnreported(true);
         this.updateState(this.state.apply(tr));
       },
     }));
@@ -119,9 +148,7 @@ export function startLiveSession(container: HTMLElement, options: LiveSessionOpt
             reported = markdown;
             return;
           }
-          reported = markdown;
-          unreported = false;
-          onMarkdown(markdown);
+          report(markdown);
         });
       });
     },
@@ -134,22 +161,15 @@ export function startLiveSession(container: HTMLElement, options: LiveSessionOpt
   );
 
   return {
+    flush: reportPending,
     stop(flush) {
-      const wasReady = state === "ready";
       if (state === "stopped") return;
+      if (flush) reportPending();
+      const wasReady = state === "ready";
       state = "stopped";
+      setHoldsPendingEdits(holder, false);
       root.remove();
-      if (!wasReady) return;
-      if (flush && unreported) {
-        let markdown = reported;
-        try {
-          markdown = crepe.getMarkdown();
-        } catch {
-          // Nothing more can be read from a broken editor; what it reported stands.
-        }
-        if (markdown !== reported) onMarkdown(markdown);
-      }
-      void crepe.destroy().catch(() => undefined);
+      if (wasReady) void crepe.destroy().catch(() => undefined);
     },
   };
 }

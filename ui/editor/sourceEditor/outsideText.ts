@@ -1,6 +1,7 @@
 import { isolateHistory } from "@codemirror/commands";
 import { Annotation, type ChangeSpec } from "@codemirror/state";
 import type { EditorView } from "@codemirror/view";
+import { commonEnds } from "../commonEnds";
 
 /** How long after the user's last edit an outside text has to wait before it replaces the editor's. */
 export const OUTSIDE_TEXT_QUIET_MS = 200;
@@ -15,16 +16,7 @@ export const outsideText = Annotation.define<boolean>();
  */
 export function textReplacement(current: string, next: string): ChangeSpec | null {
   if (current === next) return null;
-  const shorter = Math.min(current.length, next.length);
-  let start = 0;
-  while (start < shorter && current.charCodeAt(start) === next.charCodeAt(start)) start++;
-  let end = 0;
-  while (
-    end < shorter - start &&
-    current.charCodeAt(current.length - 1 - end) === next.charCodeAt(next.length - 1 - end)
-  ) {
-    end++;
-  }
+  let { prefix: start, suffix: end } = commonEnds(current, next);
   // Never split a surrogate pair: widen the span to include both halves.
   if (start > 0 && isHighSurrogate(current.charCodeAt(start - 1))) start--;
   if (end > 0 && isLowSurrogate(current.charCodeAt(current.length - end))) end--;
@@ -62,10 +54,18 @@ export class OutsideTextSync {
     this.known = initial;
   }
 
-  /** Records that the user changed the editor's text to `text`, which the owner now receives. */
-  userEdited(text: string): void {
+  /**
+   * Records that the user changed the editor's text to `text`, which the owner now receives.
+   * When an outside text was still waiting for the user to pause, the edit was made on the older
+   * text: the waiting text is dropped and returned, so that the owner can ask which one wins;
+   * otherwise returns null.
+   */
+  userEdited(text: string): string | null {
+    const overtaken = this.pending;
+    this.cancel();
     this.known = text;
     this.lastUserEdit = this.now();
+    return overtaken;
   }
 
   /** Takes the owner's current text; writes it into the editor now or once the user pauses. */

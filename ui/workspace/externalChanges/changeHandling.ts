@@ -1,5 +1,6 @@
 import { readTextFile } from "../../bridge";
 import { isDirty, useDocumentStore, type DocumentRecord } from "../../stores/documentStore";
+import { flushPendingEdits } from "../../stores/pendingEdits";
 import { text } from "../../text/catalogue";
 import type { NotifyError } from "../documentActions";
 
@@ -35,7 +36,9 @@ export async function handleChangedPaths(
     if (!isRunning()) return;
 
     // Decided on the record as it is now, not as it was when the event came: an edit typed
-    // while the read ran must lead to the question instead of being overwritten.
+    // while the read ran, or still held by an editor that reports after a pause, must lead to
+    // the question instead of being overwritten.
+    flushPendingEdits();
     const record = documents().findByPath(path);
     if (!record || disk === record.savedContent) continue;
     if (isDirty(record)) onConflict(record);

@@ -146,6 +146,9 @@ describe("autosave after a question", () => {
     await typeText(a, "!");
     writeFileSync(file, "# Theirs\n");
     await waitFor("the conflict question", () => openDialog(a), 5_000);
+    // The countdown of the keystroke ends while the question is open and writes nothing.
+    await sleep(AUTOSAVE_DELAY_MS + 1_000);
+    expect(readFileSync(file, "utf8")).toBe("# Theirs\n");
     await clickButton(a, '[role="dialog"]', "Keep my changes");
     await waitFor("the autosave", async () => readFileSync(file, "utf8") === "# Plan\n!", 2 * AUTOSAVE_DELAY_MS + 3_000);
   });

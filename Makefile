@@ -5,7 +5,10 @@
 BUILD := build
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps ui native build run test test-native test-ui test-e2e bench clean
+FUZZ_BUILD := build-fuzz
+FUZZ_SECONDS ?= 60
+
+.PHONY: all deps ui native build run test test-native test-ui test-e2e test-fuzz fuzz-build bench clean
 
 all: build
 
@@ -33,11 +36,22 @@ test-ui: deps
 test-e2e: build
 	bash tests/e2e/run.sh
 
+# The fuzz target runs for FUZZ_SECONDS on the corpus kept in tests/fuzz/corpus; what it finds
+# new goes to a scratch folder, and a crash fails the target. `make test-fuzz FUZZ_SECONDS=3600`
+# runs it for an hour.
+fuzz-build: deps
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+	  -DCMAKE_CXX_COMPILER=clang++ -DTINDRA_FUZZ=ON -DTINDRA_BUILD_TESTS=OFF >/dev/null
+	cmake --build $(FUZZ_BUILD) -j$$(nproc) --target bridge_request_fuzz
+
+test-fuzz: fuzz-build
+	bash tests/fuzz/run.sh $(FUZZ_BUILD)/bridge_request_fuzz $(FUZZ_SECONDS)
+
 test: build
-	$(MAKE) --no-print-directory test-native test-ui test-e2e
+	$(MAKE) --no-print-directory test-native test-ui test-e2e test-fuzz
 
 bench: build
 	bash bench/run-all.sh $(BUILD)
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(FUZZ_BUILD)

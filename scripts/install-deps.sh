@@ -9,6 +9,7 @@ packages=(
   libwebkit2gtk-4.1-dev libgtk-3-dev libbrotli-dev nlohmann-json3-dev libsodium-dev
   libcurl4-openssl-dev libgtest-dev
   webkit2gtk-driver xvfb xauth xdotool imagemagick poppler-utils
+  clang libclang-rt-14-dev
 )
 command -v node >/dev/null 2>&1 || packages+=(nodejs npm)
 

@@ -39,7 +39,27 @@ bool has_type(const Json& value, ArgType type) {
     return false;
 }
 
+// Arguments that name files or folders. The system calls behind them stop at a NUL, so a name
+// with one would be checked as one file (its extension, its folder) and used as another.
+bool is_path_argument(std::string_view name) {
+    return name == "path" || name == "paths" || name == "defaultPath";
+}
+
+bool contains_nul(const Json& value) {
+    if (value.is_string()) return value.get_ref<const std::string&>().find('\0') != std::string::npos;
+    if (value.is_array()) {
+        for (const auto& item : value)
+            if (contains_nul(item)) return true;
+    }
+    return false;
+}
+
 }  // namespace
+
+std::string nul_in_path_text(std::string_view argument, std::string_view command) {
+    return "Command " + std::string(command) + ": the argument " + std::string(argument) +
+           " must not contain a NUL character.";
+}
 
 std::string refused_text(std::string_view command) {
     return "Command " + std::string(command) + " is not allowed.";
@@ -88,6 +108,10 @@ void CommandRegistry::dispatch(std::string_view name, const Json& args, Reply re
         }
         if (!has_type(*it, spec.type)) {
             reply(fail(ill_typed_argument_text(spec.name, command.name, spec.type)));
+            return;
+        }
+        if (is_path_argument(spec.name) && contains_nul(*it)) {
+            reply(fail(nul_in_path_text(spec.name, command.name)));
             return;
         }
     }

@@ -59,6 +59,7 @@ private:
 // The error texts of a refused or ill-formed request.
 std::string refused_text(std::string_view command);
 std::string missing_argument_text(std::string_view argument, std::string_view command);
+std::string nul_in_path_text(std::string_view argument, std::string_view command);
 std::string ill_typed_argument_text(std::string_view argument, std::string_view command,
                                     ArgType expected);
 

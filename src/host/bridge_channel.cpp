@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "core/bridge_request.hpp"
 #include "host/gobject_ptr.hpp"
 
 namespace tindra {
@@ -48,17 +49,15 @@ gboolean on_request(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
     auto* registry = static_cast<const CommandRegistry*>(data);
     // The page sends its request as JSON text.
     GCharPtr text(jsc_value_is_string(message) ? jsc_value_to_string(message) : nullptr);
-    Json request = text ? Json::parse(text.get(), nullptr, false) : Json();
-    if (!request.is_object() || !request.contains("cmd") || !request["cmd"].is_string()) {
-        webkit_script_message_reply_return_error_message(reply, "The request names no command.");
+    auto request = parse_bridge_request(text ? std::string_view(text.get()) : std::string_view());
+    if (!request.ok()) {
+        webkit_script_message_reply_return_error_message(reply, request.error().c_str());
         return TRUE;
     }
-    const std::string command = request["cmd"].get<std::string>();
-    const Json args = request.contains("args") ? request["args"] : Json::object();
 
     // The value of the answer must be built in the context of the message being answered.
     auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(message));
-    registry->dispatch(command, args,
+    registry->dispatch(request.value().command, request.value().args,
                        [pending](Result<Json> result) { pending->answer(result); });
     return TRUE;
 }

@@ -2,11 +2,11 @@
 
 #include <libsoup/soup.h>
 
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 
+#include "core/glib_executor.hpp"
+#include "core/regular_file.hpp"
 #include "host/gobject_ptr.hpp"
 
 namespace tindra {
@@ -64,23 +64,23 @@ void serve_local_file(WebKitURISchemeRequest* request, gpointer data) {
         fail_request(request, G_IO_ERROR_INVALID_ARGUMENT, "Not a local file address.");
         return;
     }
+    // Pictures are read on workers of their own: a slow disk under a document's pictures must
+    // never hold up the workspace commands (saving, autosave, the tree, the settings store).
+    // Never freed, so that quitting never waits for a read.
+    static GlibExecutor* const readers = new GlibExecutor(2);
     // The request is answered on the main thread once the bytes are read in the background.
     g_object_ref(request);
     Executor* executor = state->executor;
-    executor->background([executor, request, path]() {
-        auto bytes = std::make_shared<std::optional<std::string>>();
-        if (std::ifstream in{path, std::ios::binary}) {
-            std::string content((std::istreambuf_iterator<char>(in)), {});
-            if (!in.bad()) *bytes = std::move(content);
-        }
+    readers->background([executor, request, path]() {
+        auto bytes = std::make_shared<Result<std::string>>(read_regular_file(path, kMaxLocalFileBytes));
         executor->main([request, path, bytes]() {
             GObjectPtr<WebKitURISchemeRequest> owned(request);
-            if (!*bytes) {
+            if (!bytes->ok()) {
                 fail_request(request, G_IO_ERROR_NOT_FOUND, "Cannot read " + path + ".");
                 return;
             }
             const std::string type = content_type_for(path);
-            respond(request, std::move(**bytes),
+            respond(request, std::move(*bytes).value(),
                     {{"Content-Type", type},
                      {"Cache-Control", "no-cache"},
                      {"Access-Control-Allow-Origin", kAppOrigin}},

@@ -109,4 +109,16 @@ TEST(PermissionList, NamesTheWorkspaceCommandsAndNoDestructiveFileOperations) {
 }
 
 }  // namespace
+TEST_F(CommandRegistryTest, PathArgumentWithANulIsRefusedBeforeTheHandlerRuns) {
+    const std::string hidden("victim.conf\0.md", 16);
+    for (const Json& paths : {Json(hidden), Json::array({"a.md", hidden})}) {
+        auto answer = call("echo", {{"text", "hi"}, {"paths", paths}});
+        ASSERT_FALSE(answer.result->ok());
+        EXPECT_EQ(answer.result->error(), nul_in_path_text("paths", "echo"));
+    }
+    EXPECT_EQ(runs, 0);
+    // Other text may hold any character.
+    EXPECT_TRUE(call("echo", {{"text", hidden}}).result->ok());
+}
+
 }  // namespace tindra

@@ -14,8 +14,10 @@
 #include "core/key_value_store.hpp"
 #include "core/path_ops.hpp"
 #include "core/permission_list.hpp"
+#include "core/program_path.hpp"
 #include "core/workspace_commands.hpp"
 #include "host/bridge_channel.hpp"
+#include "host/close_guard.hpp"
 #include "host/dialog_service.hpp"
 #include "host/main_window.hpp"
 #include "host/opener_service.hpp"
@@ -44,6 +46,8 @@ std::set<std::string> allowed_operations() {
 }  // namespace
 
 int run(int argc, char** argv) {
+    // Before anything else: an update may replace the executable while the program runs.
+    record_start_command(argc, argv);
     // WebKit names its cache and data folders after the program.
     g_set_prgname(kPackageName);
     g_set_application_name(kProductName);
@@ -69,6 +73,7 @@ int run(int argc, char** argv) {
     register_workspace_commands(registry);
 
     register_window_commands(registry, shell, events);
+    register_close_guard_commands(registry, shell);
     register_path_commands(registry);
 #if TINDRA_TEST_SEAMS
     register_test_commands(registry, shell);

@@ -43,12 +43,14 @@ struct FolderWatchService::Watch {
         if (seen.insert(text).second) pending.push_back(std::move(text));
     }
 
-    // Every change pushes the report back: it goes out only after a full delay of quiet.
-    void restart_timer() {
-        stop_timer();
+    // The report goes out one delay after the first change it holds. Later changes join it but
+    // never push it back: a file that changes all the time would otherwise hold back every other
+    // change for as long as it keeps changing.
+    void start_timer_once() {
+        if (timer != nullptr) return;
         auto ms = std::min<std::int64_t>(delay.count(), G_MAXUINT);
         timer = g_timeout_source_new(static_cast<guint>(ms));
-        g_source_set_callback(timer, FolderWatchService::quiet, this, nullptr);
+        g_source_set_callback(timer, FolderWatchService::due, this, nullptr);
         g_source_attach(timer, context);
     }
 };
@@ -123,10 +125,10 @@ void FolderWatchService::changed(GFileMonitor*, GFile* file, GFile* other, GFile
         default:
             return;  // mount events say nothing about entries
     }
-    if (!watch->pending.empty()) watch->restart_timer();
+    if (!watch->pending.empty()) watch->start_timer_once();
 }
 
-gboolean FolderWatchService::quiet(gpointer data) {
+gboolean FolderWatchService::due(gpointer data) {
     auto* watch = static_cast<Watch*>(data);
     g_source_unref(watch->timer);
     watch->timer = nullptr;

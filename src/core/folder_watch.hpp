@@ -1,7 +1,7 @@
 #pragma once
 // Debounced watches over folders (or single files) for the page: entries directly inside a
 // watched folder, never deeper. Changes are gathered per watch and reported as one "fs-watch"
-// event, {"id": id, "paths": [...]}, once the watch has been quiet for its delay.
+// event, {"id": id, "paths": [...]}, one delay after the first change that is not reported yet.
 
 #include <gio/gio.h>
 
@@ -44,7 +44,7 @@ private:
 
     static void changed(GFileMonitor* monitor, GFile* file, GFile* other, GFileMonitorEvent event,
                         gpointer data);
-    static gboolean quiet(gpointer data);
+    static gboolean due(gpointer data);
 
     EventSink& sink_;
     std::map<WatchId, std::unique_ptr<Watch>> watches_;

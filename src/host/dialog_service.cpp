@@ -7,6 +7,7 @@
 
 #include "core/app_identity.hpp"
 #include "core/path_ops.hpp"
+#include "core/save_name.hpp"
 #include "host/gobject_ptr.hpp"
 
 namespace tindra {
@@ -54,7 +55,38 @@ struct ChooserRequest {
     GtkFileChooserNative* dialog;
     Reply reply;
     bool multiple;
+    bool saving;
+    Json filters;
 };
+
+// GTK confirmed overwriting the name as typed; a name that gained its extension afterwards may
+// still name an existing file, which must not be replaced without the same question.
+void confirm_completed_name(GtkWindow* parent, const std::string& path, Reply reply) {
+    GtkWidget* dialog = gtk_message_dialog_new(
+        parent, GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+        GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE,
+        "A file named \u201c%s\u201d already exists. Do you want to replace it?",
+        path_basename(path).c_str());
+    gtk_message_dialog_format_secondary_text(
+        GTK_MESSAGE_DIALOG(dialog),
+        "The file already exists in \u201c%s\u201d. Replacing it will overwrite its contents.",
+        path_dirname(path).c_str());
+    gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Cancel", GTK_RESPONSE_CANCEL, "_Replace",
+                           GTK_RESPONSE_ACCEPT, nullptr);
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+    struct Pending {
+        std::string path;
+        Reply reply;
+    };
+    auto* pending = new Pending{path, std::move(reply)};
+    g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog* d, gint response, gpointer data) {
+                         std::unique_ptr<Pending> held(static_cast<Pending*>(data));
+                         gtk_widget_destroy(GTK_WIDGET(d));
+                         held->reply(response == GTK_RESPONSE_ACCEPT ? Json(held->path) : Json());
+                     }),
+                     pending);
+    gtk_widget_show(dialog);
+}
 
 void on_chooser_response(GtkNativeDialog* dialog, gint response, gpointer data) {
     std::unique_ptr<ChooserRequest> request(static_cast<ChooserRequest*>(data));
@@ -71,6 +103,17 @@ void on_chooser_response(GtkNativeDialog* dialog, gint response, gpointer data) 
             answer = paths;
         else if (!paths.empty())
             answer = paths.front();
+    }
+    if (request->saving && answer.is_string()) {
+        const std::string typed = answer.get<std::string>();
+        const std::string completed = with_filter_extension(typed, request->filters);
+        if (completed != typed && g_file_test(completed.c_str(), G_FILE_TEST_EXISTS)) {
+            GtkWindow* parent = gtk_native_dialog_get_transient_for(dialog);
+            g_object_unref(dialog);
+            confirm_completed_name(parent, completed, std::move(request->reply));
+            return;
+        }
+        answer = completed;
     }
     request->reply(answer);
     g_object_unref(dialog);
@@ -114,7 +157,9 @@ void show_chooser(Shell& shell, GtkFileChooserAction action, const Json& args, R
         }
     }
     gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
-    auto* request = new ChooserRequest{dialog, std::move(reply), multiple};
+    auto* request = new ChooserRequest{dialog, std::move(reply), multiple,
+                                       action == GTK_FILE_CHOOSER_ACTION_SAVE,
+                                       args.value("filters", Json::array())};
     g_signal_connect(dialog, "response", G_CALLBACK(on_chooser_response), request);
     gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/app_identity.hpp"
+#include "host/close_guard.hpp"
 #include "host/drop_target.hpp"
 #include "host/gobject_ptr.hpp"
 #include "host/injected_scripts.hpp"
@@ -37,14 +38,6 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
         return TRUE;
     }
     return FALSE;
-}
-
-// Closing the window first asks the page, so that its unload guard can keep unsaved work.
-gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
-    auto* shell = static_cast<Shell*>(data);
-    if (!shell->view) return FALSE;
-    webkit_web_view_try_close(shell->view);
-    return TRUE;
 }
 
 void on_view_close(WebKitWebView*, gpointer data) {
@@ -129,7 +122,7 @@ Result<void> open_main_window(Shell& shell, const CommandRegistry& registry,
     configure_settings(shell.view);
     g_signal_connect(shell.view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
     g_signal_connect(shell.view, "close", G_CALLBACK(on_view_close), &shell);
-    g_signal_connect(window_widget, "delete-event", G_CALLBACK(on_delete), &shell);
+    attach_close_guard(shell);
     g_signal_connect(window_widget, "destroy", G_CALLBACK(on_window_destroy), &shell);
 #if TINDRA_TEST_SEAMS
     attach_print_to_file(shell);

@@ -30,6 +30,8 @@ struct Shell {
     GtkWindow* window = nullptr;
     WebKitWebView* view = nullptr;
     int exit_status = 0;
+    bool unsaved_changes = false;          // as the page last reported it
+    GtkWidget* close_question = nullptr;   // while the question before closing is shown
 #if TINDRA_TEST_SEAMS
     TestSeams seams;
 #endif

@@ -1,42 +1,15 @@
 #include "host/window_service.hpp"
 
-#include <unistd.h>
-
-#include <climits>
 #include <string>
 #include <vector>
 
 #include "core/app_identity.hpp"
+#include "core/program_path.hpp"
 #include "host/gobject_ptr.hpp"
 
 namespace tindra {
 
 namespace {
-
-// The command line the process was started with, to start it again after an update.
-std::vector<std::string> own_command_line() {
-    std::vector<std::string> argv;
-    gchar* contents = nullptr;
-    gsize length = 0;
-    if (g_file_get_contents("/proc/self/cmdline", &contents, &length, nullptr)) {
-        for (gsize start = 0; start < length;) {
-            std::string arg(contents + start);
-            start += arg.size() + 1;
-            argv.push_back(std::move(arg));
-        }
-        g_free(contents);
-    }
-    char exe[PATH_MAX];
-    ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n > 0) {
-        exe[n] = '\0';
-        if (argv.empty())
-            argv.emplace_back(exe);
-        else
-            argv[0] = exe;
-    }
-    return argv;
-}
 
 bool window_prefers_dark() {
     GtkSettings* settings = gtk_settings_get_default();
@@ -70,7 +43,7 @@ void register_process_commands(CommandRegistry& registry, Shell& shell) {
                   })});
     registry.add({"process.restart", {},
                   CommandRegistry::at_once([&shell](const Json&) -> Result<Json> {
-                      auto argv = own_command_line();
+                      auto argv = restart_command_line();
                       if (argv.empty()) return fail("Cannot find the program to start again.");
                       std::vector<char*> raw;
                       for (auto& arg : argv) raw.push_back(arg.data());

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -155,27 +156,60 @@ TEST_F(FolderWatchTest, ChangesInsideASubfolderAreNotReported) {
         EXPECT_EQ(path.rfind(sub.string(), 0), std::string::npos) << path;
 }
 
-TEST_F(FolderWatchTest, ABurstOfWritesArrivesAsOneBatchAfterTheDelay) {
+TEST_F(FolderWatchTest, ABurstOfWritesWithinTheDelayArrivesAsOneBatchAfterTheDelay) {
     fs::path docs = folder("docs");
     WatchId id = watch({docs});
-    // Spread over more than one delay, but never a full delay apart.
+    std::int64_t first_write = g_get_monotonic_time();
     write_text(docs / "a.md", "1");
     write_text(docs / "b.md", "2");
-    spin_for(delay / 2);
+    spin_for(delay / 4);
     write_text(docs / "a.md", "3");
-    spin_for(delay / 2);
+    spin_for(delay / 4);
     write_text(docs / "c.md", "4");
-    std::int64_t last_write = g_get_monotonic_time();
     ASSERT_TRUE(wait_for_events(1));
     spin_for(settle);
 
     ASSERT_EQ(sink_.events.size(), 1u);
     const Recorded& batch = sink_.events[0];
-    EXPECT_GE(batch.at_us - last_write, std::chrono::microseconds(delay).count());
+    EXPECT_GE(batch.at_us - first_write, std::chrono::microseconds(delay).count());
     EXPECT_EQ(batch.payload.at("id"), id);
     std::vector<std::string> expected = {(docs / "a.md").string(), (docs / "b.md").string(),
                                          (docs / "c.md").string()};
     EXPECT_EQ(paths_of(batch), expected);
+}
+
+// A file that changes more often than the delay (a log, a build output) must not hold back the
+// report of another change in the same watch.
+TEST_F(FolderWatchTest, AFileChangingFasterThanTheDelayDoesNotHoldBackOtherChanges) {
+    constexpr auto watch_delay = 400ms;
+    constexpr auto write_every = 100ms;
+    constexpr auto writing_for = 2000ms;
+    fs::path docs = folder("docs");
+    watch({docs}, watch_delay);
+
+    const std::int64_t start = g_get_monotonic_time();
+    auto elapsed = [&] {
+        return std::chrono::microseconds(g_get_monotonic_time() - start);
+    };
+    std::optional<std::int64_t> other_written;
+    std::optional<std::int64_t> other_reported;
+    for (int round = 0; elapsed() < writing_for; ++round) {
+        write_text(docs / "build.log", "line " + std::to_string(round) + "\n");
+        if (!other_written && elapsed() >= 300ms) {
+            write_text(docs / "note.md", "changed once");
+            other_written = g_get_monotonic_time();
+        }
+        spin_for(write_every);
+        for (const Recorded& recorded : sink_.events)
+            if (!other_reported && reports(recorded, docs / "note.md"))
+                other_reported = recorded.at_us;
+    }
+    ASSERT_TRUE(other_written.has_value());
+    ASSERT_TRUE(other_reported.has_value())
+        << "the other change was still held back when the writes stopped";
+    // Within one delay of the change, give or take the main loop's scheduling.
+    EXPECT_LE(*other_reported - *other_written,
+              std::chrono::microseconds(watch_delay + 250ms).count());
 }
 
 TEST_F(FolderWatchTest, AnAtomicReplaceIsReportedUnderTheFinalName) {

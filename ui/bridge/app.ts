@@ -14,3 +14,11 @@ export async function restartApp(): Promise<void> {
 export async function exitApp(code = 0): Promise<void> {
   await invoke<unknown>("process.exit", { code });
 }
+
+/**
+ * Tells the host whether any open document has unsaved changes, so that closing the window can
+ * ask before losing them even while the page is too busy to answer.
+ */
+export async function reportUnsavedChanges(unsaved: boolean): Promise<void> {
+  await invoke<unknown>("window.set_unsaved_changes", { unsaved });
+}

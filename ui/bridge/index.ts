@@ -15,4 +15,4 @@ export { onDragDrop } from "./dragDrop";
 export type { DragDropEvent } from "./dragDrop";
 export { loadStore } from "./store";
 export type { KeyValueStore, LoadStoreOptions } from "./store";
-export { appVersion, restartApp, exitApp } from "./app";
+export { appVersion, restartApp, exitApp, reportUnsavedChanges } from "./app";

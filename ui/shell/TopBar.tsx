@@ -27,10 +27,9 @@ export function TopBar({ onOpenFolder, onOpenFile, onNewFile, onAbout, onHelp, o
   const setTheme = useSettingsStore((state) => state.setTheme);
 
   return (
-    <header className={`${styles.topBar} drag-region`}>
+    <header className={styles.topBar}>
       <div className={styles.left}>
         <IconButton
-          className="no-drag"
           icon="sidebar"
           label={text.actions.toggleSidebar}
           shortcut="Ctrl/⌘ B"
@@ -39,7 +38,7 @@ export function TopBar({ onOpenFolder, onOpenFile, onNewFile, onAbout, onHelp, o
         />
         <button
           type="button"
-          className={`${styles.brand} no-drag`}
+          className={styles.brand}
           title={text.about.title}
           aria-label={text.about.title}
           onClick={onAbout}
@@ -50,33 +49,31 @@ export function TopBar({ onOpenFolder, onOpenFile, onNewFile, onAbout, onHelp, o
       </div>
 
       <div className={styles.centre}>
-        <Button className="no-drag" variant="ghost" size="sm" leadingIcon="folder-open" onClick={onOpenFolder}>
+        <Button variant="ghost" size="sm" leadingIcon="folder-open" onClick={onOpenFolder}>
           {text.actions.openFolder}
         </Button>
-        <Button className="no-drag" variant="ghost" size="sm" leadingIcon="file" onClick={onOpenFile}>
+        <Button variant="ghost" size="sm" leadingIcon="file" onClick={onOpenFile}>
           {text.actions.openFile}
         </Button>
-        <Button className="no-drag" variant="ghost" size="sm" leadingIcon="file-plus" onClick={onNewFile}>
+        <Button variant="ghost" size="sm" leadingIcon="file-plus" onClick={onNewFile}>
           {text.actions.newFile}
         </Button>
       </div>
 
       <div className={styles.right}>
         <IconButton
-          className="no-drag"
           icon="maximize"
           label={text.actions.zenMode}
           shortcut="Ctrl/⌘ \"
           onClick={toggleZen}
         />
-        <IconButton className="no-drag" icon="help" label={text.actions.help} shortcut="F1" onClick={onHelp} />
+        <IconButton icon="help" label={text.actions.help} shortcut="F1" onClick={onHelp} />
         <IconButton
-          className="no-drag"
           icon={themeIcon(theme)}
           label={text.actions.toggleTheme}
           onClick={() => setTheme(nextThemePreference(useSettingsStore.getState().theme))}
         />
-        <IconButton className="no-drag" icon="settings" label={text.actions.settings} onClick={onSettings} />
+        <IconButton icon="settings" label={text.actions.settings} onClick={onSettings} />
       </div>
     </header>
   );

@@ -1,4 +1,5 @@
 import { useEffect } from "react";
+import { isHosted, reportUnsavedChanges } from "../bridge";
 import { isDirty, useDocumentStore } from "../stores/documentStore";
 import { flushPendingEdits } from "../stores/pendingEdits";
 
@@ -23,7 +24,41 @@ export function startUnloadGuard(target: Window = window): () => void {
   return () => target.removeEventListener("beforeunload", refuseWhileDirty);
 }
 
-/** Keeps the unload guard in place while the calling view is mounted. */
+/**
+ * Keeps the native host told whether any document has unsaved changes: once at the start and
+ * whenever that flips. The host asks before closing the window on its own, since the page may be
+ * too busy to answer its unload question in time. Does nothing outside the host. Returns the
+ * function that stops the reports.
+ */
+export function startUnsavedChangesReport(): () => void {
+  if (!isHosted()) return () => {};
+  let reported: boolean | null = null;
+  const report = () => {
+    const unsaved = hasUnsavedDocuments();
+    if (unsaved === reported) return;
+    reported = unsaved;
+    reportUnsavedChanges(unsaved).catch(() => {
+      // Not known to the host: the next change of the documents reports again.
+      reported = null;
+    });
+  };
+  report();
+  return useDocumentStore.subscribe((state, previous) => {
+    if (state.documents !== previous.documents) report();
+  });
+}
+
+/**
+ * Keeps the unload guard in place, and the host told about unsaved changes, while the calling
+ * view is mounted.
+ */
 export function useUnloadGuard(): void {
-  useEffect(() => startUnloadGuard(), []);
+  useEffect(() => {
+    const stopGuard = startUnloadGuard();
+    const stopReport = startUnsavedChangesReport();
+    return () => {
+      stopGuard();
+      stopReport();
+    };
+  }, []);
 }

@@ -1,7 +1,7 @@
 import { useEffect } from "react";
 import { isHosted, reportUnsavedChanges } from "../bridge";
 import { isDirty, useDocumentStore } from "../stores/documentStore";
-import { flushPendingEdits } from "../stores/pendingEdits";
+import { flushPendingEdits, hasPendingEdits, subscribePendingEdits } from "../stores/pendingEdits";
 
 /** True while at least one open document has unsaved changes, counting edits no editor has reported yet. */
 export function hasUnsavedDocuments(): boolean {
@@ -34,7 +34,9 @@ export function startUnsavedChangesReport(): () => void {
   if (!isHosted()) return () => {};
   let reported: boolean | null = null;
   const report = () => {
-    const unsaved = hasUnsavedDocuments();
+    // Counted rather than flushed: reading the live editor's whole text on every change of the
+    // store would cost a full serialisation per change.
+    const unsaved = hasPendingEdits() || useDocumentStore.getState().documents.some(isDirty);
     if (unsaved === reported) return;
     reported = unsaved;
     reportUnsavedChanges(unsaved).catch(() => {
@@ -43,9 +45,14 @@ export function startUnsavedChangesReport(): () => void {
     });
   };
   report();
-  return useDocumentStore.subscribe((state, previous) => {
+  const stopPending = subscribePendingEdits(report);
+  const stopDocuments = useDocumentStore.subscribe((state, previous) => {
     if (state.documents !== previous.documents) report();
   });
+  return () => {
+    stopPending();
+    stopDocuments();
+  };
 }
 
 /**

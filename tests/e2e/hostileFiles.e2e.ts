@@ -35,6 +35,40 @@ async function interfaceShown(a: App): Promise<boolean> {
   );
 }
 
+describe("documents nested too deeply for the rendering chain", () => {
+  const app = useApp("hostile-deep");
+
+  const documents = [
+    { form: "12,000 nested div elements", text: `# Deep\n\n${"<div>".repeat(12_000)}x${"</div>".repeat(12_000)}\n` },
+    { form: "2,000 nested block quotes", text: `# Deep\n\n${"> ".repeat(2_000)}quoted\n` },
+    { form: "1,000 levels of nested emphasis", text: `# Deep\n\n${"*a ".repeat(1_000)}x${" a*".repeat(1_000)}\n` },
+  ];
+
+  test.each(documents)("$form: only the preview gives way, the editor and the window go on, also after a restart", async ({ form, text }) => {
+    const a = app();
+    const file = put(path.join(folderFor(a, form.replace(/[ ,]/g, "-")), "deep.md"), text);
+    await openFromTopBar(a, file);
+    // Either the page or, in its place, the notice; never an empty window.
+    await waitFor(
+      "the preview's page or its notice",
+      async () => {
+        const shown = await previewText(a);
+        return shown === "This document is too complex to preview." || shown?.includes("Deep");
+      },
+      30_000,
+    );
+    expect(await interfaceShown(a)).toBe(true);
+
+    await anotherDocumentSaves(a, `${form.replace(/[ ,]/g, "-")}-other`);
+
+    // The session brings the deep document back; the window shows all the same.
+    await a.restart();
+    await sleep(3_000);
+    expect(await interfaceShown(a)).toBe(true);
+    expect((await tabs(a)).some((tab) => tab.name === "deep.md")).toBe(true);
+  });
+});
+
 describe("a document whose pictures name device files", () => {
   const app = useApp("hostile-devices");
 

@@ -1,6 +1,8 @@
 import { usePacedText } from "./pacedText";
 import { memo, useCallback, useDeferredValue, useLayoutEffect, useMemo, useRef, type Ref } from "react";
 import Markdown, { type Components } from "react-markdown";
+import { RenderGuard } from "../components/RenderGuard";
+import { text } from "../text/catalogue";
 import { createPreviewOverrides } from "./previewOverrides";
 import { previewChain } from "./renderChain";
 import styles from "./MarkdownPreview.module.css";
@@ -70,7 +72,11 @@ export function MarkdownPreview({ content, basePath, documentPath, onToggleTask,
   return (
     <div ref={attach} className={classNames(styles.preview)}>
       <article className={classNames(styles.markdownBody, "markdown-body")}>
-        <RenderedMarkdown content={deferredContent} components={components} onRendered={reportCost} />
+        {/* A document too deep for the rendering chain takes down its own page only; the next
+            change of the text tries again. */}
+        <RenderGuard retryKey={deferredContent} fallback={<p className={styles.renderNotice}>{text.errors.renderFailed}</p>}>
+          <RenderedMarkdown content={deferredContent} components={components} onRendered={reportCost} />
+        </RenderGuard>
       </article>
     </div>
   );

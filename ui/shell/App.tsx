@@ -1,5 +1,6 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { IconButton, ResizeHandle, Toast } from "../components";
+import { RenderGuard } from "../components/RenderGuard";
 import { EditorPane } from "../editor/EditorPane";
 import { useDocumentStore, type DocumentRecord } from "../stores/documentStore";
 import { useSettingsStore } from "../stores/settingsStore";
@@ -160,12 +161,14 @@ export function App() {
         <main className={styles.main}>
           {!zenMode && hasDocuments && <TabBar actions={actions} />}
           {active ? (
-            <EditorPane
-              doc={active}
-              onSave={() => void saveActive(actions)}
-              notifyError={notifyError}
-              onConflict={raiseConflict}
-            />
+            <RenderGuard retryKey={active.id} fallback={<div className={styles.empty} />}>
+              <EditorPane
+                doc={active}
+                onSave={() => void saveActive(actions)}
+                notifyError={notifyError}
+                onConflict={raiseConflict}
+              />
+            </RenderGuard>
           ) : (
             // The welcome screen takes this place once it exists.
             <div className={styles.empty} />

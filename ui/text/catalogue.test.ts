@@ -61,7 +61,7 @@ describe("catalogue structure", () => {
     ["settings", ["title", "appearance", "theme", "themeSystem", "themeLight", "themeDark", "editor",
       "autosave", "autosaveDescription", "autosaveInterval", "seconds", "fontSize", "previewWidth",
       "widthNarrow", "widthMedium", "widthWide", "spellCheck", "spellCheckDescription", "close"]],
-    ["errors", ["readFolder", "readFile", "saveFile", "export", "imageNeedsSavedDoc", "imageSaveFailed"]],
+    ["errors", ["readFolder", "readFile", "saveFile", "export", "imageNeedsSavedDoc", "imageSaveFailed", "renderFailed"]],
     ["batch", ["title", "scope", "openTabs", "folder", "format", "formatHtml", "formatDocx",
       "destination", "run", "exporting", "done", "noItems", "noFolderOpen"]],
   ])("keeps the keys of %s in catalogue order", (group, keys) => {

@@ -215,6 +215,7 @@ export const text = freezeDeep({
     export: "Export failed.",
     imageNeedsSavedDoc: "Save the document first, then paste images.",
     imageSaveFailed: "Could not save the pasted image.",
+    renderFailed: "This document is too complex to preview.",
   },
   conflict: {
     title: "File changed on disk",

@@ -174,6 +174,38 @@ describe("the content area", () => {
   });
 });
 
+describe("the preview of each document", () => {
+  const preview = () => q("article")!.parentElement!;
+
+  it("drops a task click from a page older than the document's text", () => {
+    const id = openFile("/n/todo.md", "# Todo\n\n- [ ] milk\n- [x] bread\n");
+    // Rendered once and not again: the page stays as it was while the text moves on.
+    render(<EditorPane doc={current(id)} onSave={vi.fn()} notifyError={vi.fn()} />);
+    const milk = q<HTMLInputElement>('article input[data-line="3"]')!;
+    const newer = "# Todo\n\n- [ ] eggs\n- [ ] milk\n- [x] bread\n";
+    act(() => docs().setContent(id, newer));
+    click(milk);
+    expect(current(id).content).toBe(newer);
+  });
+
+  it("opens the next document at the top of a page of its own", () => {
+    const long = (title: string) => `# ${title}\n\n${"Some text.\n\n".repeat(200)}- [ ] task\n`;
+    const a = openFile("/n/a.md", long("A"));
+    const b = openFile("/n/b.md", long("B"));
+    const props = { onSave: vi.fn(), notifyError: vi.fn() };
+    const ui = render(<EditorPane doc={current(a)} {...props} />);
+    const first = preview();
+    first.scrollTop = 900;
+    expect(first.scrollTop).toBe(900);
+
+    ui.rerender(<EditorPane doc={current(b)} {...props} />);
+
+    expect(preview()).not.toBe(first);
+    expect(preview().scrollTop).toBe(0);
+    expect(q("article h1")!.textContent).toBe("B");
+  });
+});
+
 describe("moving the divider", () => {
   function dragDivider(deltaPx: number, rowWidth: number | null) {
     const handle = q('[role="separator"][aria-label]')!;

@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useRef } from "react";
 import { MarkdownPreview } from "../preview/MarkdownPreview";
 import { scrollToSlug } from "../preview/previewScroll";
-import { toggleTaskAtLine } from "../preview/toggleTaskAtLine";
+import { toggleRenderedTask } from "../preview/toggleTaskAtLine";
 import { isDirty, useDocumentStore, type DocumentRecord, type ViewMode } from "../stores/documentStore";
 import { useEditorBridge } from "../stores/editorBridge";
 import { parentDirOf } from "../workspace/paths";
@@ -82,12 +82,13 @@ export function EditorPane({ doc, onSave, notifyError, onExportHtml, onExportPdf
     (mode: ViewMode) => useDocumentStore.getState().setMode(docId, mode),
     [docId],
   );
-  // The box is toggled in the text the store holds when the click arrives, which may be newer
-  // than the text this render showed.
+  // A click on a page that is older than the document's text is dropped: its line number may
+  // name another line by now.
   const toggleTask = useCallback(
-    (line: number) => {
+    (line: number, renderedText: string) => {
       const current = useDocumentStore.getState().documents.find((record) => record.id === docId);
-      if (current) setContent(toggleTaskAtLine(current.content, line));
+      const toggled = current ? toggleRenderedTask(current.content, renderedText, line) : null;
+      if (toggled !== null) setContent(toggled);
     },
     [docId, setContent],
   );
@@ -113,6 +114,9 @@ export function EditorPane({ doc, onSave, notifyError, onExportHtml, onExportPdf
             left={editor}
             right={
               <MarkdownPreview
+                // One preview per document: a page, its task boxes and its scroll position
+                // never carry over to the next document.
+                key={docId}
                 ref={preview}
                 content={doc.content}
                 basePath={doc.path !== null ? parentDirOf(doc.path) : undefined}

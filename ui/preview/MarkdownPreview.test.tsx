@@ -226,7 +226,7 @@ describe("images", () => {
 });
 
 describe("task boxes", () => {
-  it("calls onToggleTask with the box's source line", () => {
+  it("calls onToggleTask with the box's source line and the text of its page", () => {
     const onToggleTask = vi.fn();
     const { container } = render(<MarkdownPreview content={"Intro\n\n- [ ] a\n- [x] b"} onToggleTask={onToggleTask} />);
     const boxes = article(container).querySelectorAll<HTMLInputElement>("input[type=checkbox]");
@@ -235,7 +235,7 @@ describe("task boxes", () => {
       [false, true],
     ]);
     fire(boxes[1], new MouseEvent("click", { bubbles: true, cancelable: true }));
-    expect(onToggleTask).toHaveBeenCalledWith(4);
+    expect(onToggleTask).toHaveBeenCalledWith(4, "Intro\n\n- [ ] a\n- [x] b");
   });
 
   it("keeps the box as the text says until the text changes", () => {
@@ -252,7 +252,7 @@ describe("task boxes", () => {
     rerender(<MarkdownPreview content="- [ ] a" onToggleTask={second} />);
     fire(article(container).querySelector("input")!, new MouseEvent("click", { bubbles: true }));
     expect(first).not.toHaveBeenCalled();
-    expect(second).toHaveBeenCalledWith(1);
+    expect(second).toHaveBeenCalledWith(1, "- [ ] a");
   });
 
   it("shows read-only boxes without onToggleTask", () => {

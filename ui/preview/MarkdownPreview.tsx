@@ -16,15 +16,21 @@ export interface MarkdownPreviewProps {
   basePath?: string | null;
   /** The document's file; its folder stands in for `basePath` when that is not given. */
   documentPath?: string | null;
-  /** Called with the 1-based source line of a task box the user clicked. */
-  onToggleTask?: (line: number) => void;
+  /**
+   * Called with the 1-based source line of a task box the user clicked, and the text the page
+   * that holds the box was rendered from (which may be older than `content`).
+   */
+  onToggleTask?: (line: number, renderedText: string) => void;
   /** Receives the scroll container, for synchronised scrolling and `scrollToSlug`. */
   ref?: Ref<HTMLDivElement>;
 }
 
 /**
  * The rendered, read-only page of a Markdown document inside its own scroll container. Holds no
- * state: the page is rebuilt from `content` whenever the text changes.
+ * state of the document: the page is rebuilt from `content` whenever the text changes. A newly
+ * shown preview starts blank and renders its first page in the background, so showing it never
+ * waits for a slow page. Owners show one preview per document (keyed by it), so a page never
+ * outlives the document it was rendered from.
  */
 export function MarkdownPreview({ content, basePath, documentPath, onToggleTask, ref }: MarkdownPreviewProps) {
   const folder = basePath ?? (documentPath ? folderOf(documentPath) : undefined);
@@ -37,12 +43,19 @@ export function MarkdownPreview({ content, basePath, documentPath, onToggleTask,
   });
   const canToggle = onToggleTask !== undefined;
 
+  // The text of the page on the screen: a box belongs to it, not to a newer text still rendering.
+  const renderedText = useRef<string | null>(null);
+
   const scroller = useRef<HTMLDivElement | null>(null);
   const components = useMemo(
     () =>
       createPreviewOverrides({
         basePath: folder,
-        toggleTask: canToggle ? (line) => latestToggle.current?.(line) : undefined,
+        toggleTask: canToggle
+          ? (line) => {
+              if (renderedText.current !== null) latestToggle.current?.(line, renderedText.current);
+            }
+          : undefined,
         scroller,
       }),
     [folder, canToggle],
@@ -53,8 +66,9 @@ export function MarkdownPreview({ content, basePath, documentPath, onToggleTask,
   // newer text overtakes is dropped instead of finished.
   const renderCost = useRef(0);
   const pacedContent = usePacedText(content, () => renderCost.current);
-  const deferredContent = useDeferredValue(pacedContent);
-  const reportCost = useCallback((ms: number) => {
+  const deferredContent = useDeferredValue(pacedContent, "");
+  const reportRendered = useCallback((text: string, ms: number) => {
+    renderedText.current = text;
     renderCost.current = ms;
   }, []);
 
@@ -70,7 +84,7 @@ export function MarkdownPreview({ content, basePath, documentPath, onToggleTask,
   return (
     <div ref={attach} className={classNames(styles.preview)}>
       <article className={classNames(styles.markdownBody, "markdown-body")}>
-        <RenderedMarkdown content={deferredContent} components={components} onRendered={reportCost} />
+        <RenderedMarkdown content={deferredContent} components={components} onRendered={reportRendered} />
       </article>
     </div>
   );
@@ -84,12 +98,12 @@ const RenderedMarkdown = memo(function RenderedMarkdown({
 }: {
   content: string;
   components: Components;
-  onRendered: (ms: number) => void;
+  onRendered: (text: string, ms: number) => void;
 }) {
   // From the start of this render to its commit: the rendering chain and the page's update.
   const started = performance.now();
   useLayoutEffect(() => {
-    onRendered(performance.now() - started);
+    onRendered(content, performance.now() - started);
   });
   return (
     <Markdown {...previewChain} components={components}>

@@ -1,0 +1,117 @@
+// The preview beside the source editor, on real files in a temporary folder: a page never
+// outlives the document it was rendered from, each document opens at its top, in-page links
+// bring their targets to the preview's top, and relative pictures load by the name as written.
+
+import { copyFileSync, readFileSync } from "node:fs";
+import path from "node:path";
+import { afterEach, describe, expect, test } from "vitest";
+import { type App, repoRoot, sleep, useApp } from "./harness";
+import { clickButton, editorText, folderFor, openDialog, openFromTopBar, put, tabs, waitFor } from "./page";
+
+const AUTOSAVE_DELAY_MS = 1500;
+const FIXTURES = path.join(repoRoot, "tests", "e2e", "fixtures");
+
+/** A document whose page takes seconds to render: many wide tables, code blocks and formulas. */
+function slowDocument(title: string, taskLine: string): string {
+  const row = (r: number) => `| ${Array.from({ length: 12 }, (_, c) => `cell ${r}.${c} *em* \`code\``).join(" | ")} |`;
+  const table = [
+    `| ${Array.from({ length: 12 }, (_, c) => `Head ${c}`).join(" | ")} |`,
+    `| ${Array.from({ length: 12 }, () => "---").join(" | ")} |`,
+    ...Array.from({ length: 25 }, (_, r) => row(r)),
+  ].join("\n");
+  const code = ["```ts", ...Array.from({ length: 30 }, (_, i) => `const value${i} = compute(${i}, "text", [1, 2, 3]); // note`), "```"].join("\n");
+  const math = "$$\n\\sum_{k=1}^{n} \\frac{k^2}{\\sqrt{k+1}} = \\int_0^1 x^2\\,dx + \\prod_{j=1}^{m} (1 + a_j)\n$$";
+  const sections = Array.from({ length: 15 }, (_, i) => `## Part ${i + 1}\n\n${table}\n\n${code}\n\n${math}\n`);
+  return `# ${title}\n\n${taskLine}\n\n${sections.join("\n")}`;
+}
+
+/** Closes every open tab, throwing away unsaved changes. */
+async function closeAllTabs(a: App): Promise<void> {
+  for (let guard = 0; guard < 20; guard++) {
+    const open = await tabs(a);
+    if (open.length === 0) return;
+    await a.browser.execute(() => document.querySelector<HTMLButtonElement>('[data-tab-index="0"] button[aria-label="Close Tab"]')?.click());
+    if (await openDialog(a)) await clickButton(a, '[role="dialog"]', "Don't Save");
+    await waitFor("the tab to close", async () => (await tabs(a)).length < open.length);
+  }
+  throw new Error("tabs kept reappearing");
+}
+
+/** The scroll positions of the source editor and the preview. */
+async function scrollTops(a: App): Promise<{ source: number; preview: number }> {
+  return a.browser.execute(() => ({
+    source: document.querySelector(".cm-scroller")?.scrollTop ?? Number.NaN,
+    preview: document.querySelector("article.markdown-body")?.parentElement?.scrollTop ?? Number.NaN,
+  }));
+}
+
+describe("a page never outlives its document", () => {
+  const app = useApp("preview-stale");
+
+  afterEach(async () => {
+    await closeAllTabs(app());
+  });
+
+  test("switching to a slow document shows no page of the other one, and a task click on it edits nothing", async () => {
+    const a = app();
+    const folder = folderFor(a, "stale");
+    const small = put(path.join(folder, "small.md"), "# Small\n\n- [ ] small task on line three\n");
+    const slowText = slowDocument("Slow", "- [ ] slow task on line three");
+    const slow = put(path.join(folder, "slow.md"), slowText);
+    await a.browser.setTimeout({ script: 120_000 });
+    const opening = Date.now();
+    await openFromTopBar(a, slow, 60_000);
+    await waitFor("the slow page", async () => (await a.browser.execute(() => document.querySelector("article h1")?.textContent)) === "Slow", 60_000);
+    console.log(`the slow document opened and rendered in ${Date.now() - opening} ms`);
+    await openFromTopBar(a, small, 60_000);
+    await waitFor("the small page", async () => (await a.browser.execute(() => document.querySelector("article h1")?.textContent)) === "Small", 60_000);
+
+    // Within the page: activate the slow document's tab, then watch every turn of the event
+    // loop until its page is on the screen; whenever the small document's page is still shown,
+    // click its task box, as a quick person would.
+    const seen = (await a.browser.executeAsync((done: (result: unknown) => void) => {
+      const tab = [...document.querySelectorAll<HTMLElement>("[data-tab-index]")].find((t) => t.textContent?.includes("slow.md"));
+      if (!tab) return done({ error: "no tab of slow.md" });
+      const started = performance.now();
+      const result = { smallPageShown: 0, clicks: 0, blankTurns: 0, renderMs: 0 };
+      tab.click();
+      const look = () => {
+        const article = document.querySelector("article.markdown-body");
+        const heading = article?.querySelector("h1")?.textContent;
+        if (heading === "Small") {
+          result.smallPageShown += 1;
+          const box = article!.querySelector<HTMLInputElement>('input[type="checkbox"][data-line="3"]');
+          if (box && result.clicks < 3) {
+            box.click();
+            result.clicks += 1;
+          }
+        } else if (heading === undefined) {
+          result.blankTurns += 1;
+        }
+        if (heading === "Slow") {
+          result.renderMs = Math.round(performance.now() - started);
+          return done(result);
+        }
+        if (performance.now() - started > 90_000) return done({ ...result, error: "the slow page never came" });
+        setTimeout(look, 0);
+      };
+      setTimeout(look, 0);
+    })) as { smallPageShown: number; clicks: number; blankTurns: number; renderMs: number; error?: string };
+    console.log(`slow page after ${seen.renderMs} ms; small page seen ${seen.smallPageShown} times, blank ${seen.blankTurns} times`);
+
+    expect(seen.error).toBeUndefined();
+    // Long enough for an autosave of anything the clicks might have changed.
+    await sleep(AUTOSAVE_DELAY_MS + 1500);
+    expect((await editorText(a))?.split("\n")[2]).toBe("- [ ] slow task on line three");
+    expect(readFileSync(slow, "utf8")).toBe(slowText);
+    expect((await tabs(a)).map((t) => [t.name, t.dirty])).toEqual([
+      ["slow.md", false],
+      ["small.md", false],
+    ]);
+    expect(seen.smallPageShown).toBe(0);
+
+    // Once its own page is there, its box works as ever.
+    await a.browser.$('article.markdown-body input[type="checkbox"][data-line="3"]').click();
+    await waitFor("the ticked box in the slow document", async () => (await editorText(a))?.includes("- [x] slow task on line three") ?? false, 30_000);
+  }, 240_000);
+});

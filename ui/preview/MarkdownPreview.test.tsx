@@ -216,6 +216,18 @@ describe("images", () => {
     expect(article(container).querySelector("img")?.getAttribute("src")).toBe(expected);
   });
 
+  it("loads a name with escapes as written first, and decoded when that fails", () => {
+    installFakeHost();
+    const { container } = render(<MarkdownPreview content="![pic](a%20b.png)" basePath="/notes" />);
+    const source = () => article(container).querySelector("img")!.getAttribute("src");
+    expect(source()).toBe(`tindra-file://localhost/${encodeURIComponent("/notes/a%20b.png")}`);
+    fire(article(container).querySelector("img")!, new Event("error"));
+    expect(source()).toBe(`tindra-file://localhost/${encodeURIComponent("/notes/a b.png")}`);
+    // Nothing further to try: the last source stays.
+    fire(article(container).querySelector("img")!, new Event("error"));
+    expect(source()).toBe(`tindra-file://localhost/${encodeURIComponent("/notes/a b.png")}`);
+  });
+
   it("shows a data image without a source and an empty alt text by default", () => {
     installFakeHost();
     const { container } = render(<MarkdownPreview content="![](data:image/png;base64,AAAA)" basePath="/notes" />);

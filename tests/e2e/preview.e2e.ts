@@ -115,3 +115,94 @@ describe("a page never outlives its document", () => {
     await waitFor("the ticked box in the slow document", async () => (await editorText(a))?.includes("- [x] slow task on line three") ?? false, 30_000);
   }, 240_000);
 });
+
+describe("in-page links in the split view", () => {
+  // Smooth scrolling as a person sees it (the desktop's animations stay on), in fresh documents,
+  // where the source editor has not yet measured most of its lines.
+  const app = useApp("preview-links");
+
+  afterEach(async () => {
+    await closeAllTabs(app());
+  });
+
+  const filler = (label: string, n: number) =>
+    Array.from({ length: n }, (_, i) => `${label} paragraph ${i + 1}, long enough to wrap in a narrow pane of the split view.`).join("\n\n");
+  const guide = [
+    "# Guide",
+    filler("Opening", 12),
+    "Jump to the [details](#details) or read the note[^note].",
+    filler("Middle", 60),
+    "## Details",
+    "The details themselves.",
+    filler("Closing", 60),
+    "[^note]: The note at the very end.",
+    "",
+  ].join("\n\n");
+
+  interface Place {
+    offset: number;
+    scrollTop: number;
+    maxScrollTop: number;
+  }
+
+  async function placeOf(a: App, selector: string): Promise<Place | null> {
+    return a.browser.execute((css: string) => {
+      const scroller = document.querySelector("article.markdown-body")?.parentElement;
+      const target = document.querySelector(css);
+      if (!scroller || !target) return null;
+      return {
+        offset: target.getBoundingClientRect().top - scroller.getBoundingClientRect().top,
+        scrollTop: scroller.scrollTop,
+        maxScrollTop: scroller.scrollHeight - scroller.clientHeight,
+      };
+    }, selector);
+  }
+
+  /** Waits until the preview has kept its scroll position for a second, and answers the place of `selector` then. */
+  async function atRest(a: App, selector: string): Promise<Place> {
+    let last: Place | null = null;
+    let since = Date.now();
+    return waitFor(
+      "the preview to come to rest",
+      async () => {
+        const place = await placeOf(a, selector);
+        if (!place) return false;
+        if (place.scrollTop !== last?.scrollTop) since = Date.now();
+        last = place;
+        return Date.now() - since >= 1_000 && place;
+      },
+      20_000,
+    );
+  }
+
+  const jumps = [
+    { link: "a link to a heading far below", click: 'a[href="#details"]', target: "#user-content-details", first: [] as string[] },
+    { link: "a footnote reference", click: "a[data-footnote-ref]", target: "section[data-footnotes] li", first: [] },
+    { link: "a footnote back-reference", click: "a[data-footnote-backref]", target: "a[data-footnote-ref]", first: ["a[data-footnote-ref]"] },
+  ];
+
+  // Each case three times over, each time in a document of its own.
+  test.each(jumps.flatMap((jump) => [1, 2, 3].map((round) => ({ ...jump, round }))))(
+    "$link brings its target to the top of the preview (round $round)",
+    async ({ click, target, first, round }) => {
+      const a = app();
+      const file = put(path.join(folderFor(a, `links-${click.replace(/\W+/g, "")}-${round}`), "guide.md"), guide);
+      await openFromTopBar(a, file);
+      await waitFor("the page", async () => (await placeOf(a, click)) !== null);
+      for (const step of first) {
+        await a.browser.$(`article.markdown-body ${step}`).click();
+        await atRest(a, step);
+      }
+
+      await a.browser.$(`article.markdown-body ${click}`).click();
+      const place = await atRest(a, target);
+
+      // At the top, unless the page ends before the target could get there.
+      const reachable = place.scrollTop < place.maxScrollTop - 1;
+      expect(reachable ? Math.abs(place.offset) : 0, JSON.stringify(place)).toBeLessThan(3);
+      expect(place.offset, JSON.stringify(place)).toBeGreaterThan(-3);
+      if (!reachable) expect(place.offset).toBeLessThan(await a.browser.execute(() => document.querySelector("article.markdown-body")!.parentElement!.clientHeight));
+    },
+    60_000,
+  );
+});

@@ -261,6 +261,24 @@ describe("synchronised scrolling", () => {
     expect(preview.scrollTop).toBe(1600);
   });
 
+  it("after an in-page link, lets the source follow the preview but not move it, until a key is pressed in the source", async () => {
+    showPane(openFile("/n/guide.md", "# Guide\n\nSee [the end](#the-end).\n\n## The End\n"));
+    const { source, preview } = await splitScrollers();
+    vi.spyOn(preview, "scrollTo").mockImplementation(() => {});
+    click(q<HTMLAnchorElement>('article a[href="#the-end"]')!);
+
+    scroll(preview, 3200);
+    expect(source.scrollTop).toBe(1500);
+    await act(() => new Promise((resolve) => setTimeout(resolve, 200)));
+    // The source editor corrects its own position once it has measured its lines.
+    scroll(source, 1430);
+    expect(preview.scrollTop).toBe(3200);
+
+    fire(q(".cm-content")!, new KeyboardEvent("keydown", { key: "ArrowDown", bubbles: true }));
+    scroll(source, 750);
+    expect(preview.scrollTop).toBe(1600);
+  });
+
   it("starts again with the new panes after a round trip through the source mode", async () => {
     const id = openFile();
     showPane(id);

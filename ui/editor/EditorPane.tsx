@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useRef } from "react";
+import { useCallback, useEffect, useRef, type SyntheticEvent } from "react";
 import { MarkdownPreview } from "../preview/MarkdownPreview";
 import { scrollToSlug } from "../preview/previewScroll";
 import { toggleRenderedTask } from "../preview/toggleTaskAtLine";
@@ -50,9 +50,18 @@ export function EditorPane({ doc, onSave, notifyError, onExportHtml, onExportPdf
     syncPausedUntil.current = performance.now() + JUMP_SETTLE_MS;
   };
 
+  // After a jump inside the preview (an in-page link) the source follows the preview but does
+  // not lead it, until the person acts outside the preview: the source editor's own corrections
+  // of its position would otherwise move the preview off the link's target.
+  const previewLeads = useRef(false);
+  const releasePreviewLead = (event: SyntheticEvent) => {
+    if (!preview.current?.contains(event.target as Node)) previewLeads.current = false;
+  };
+
   useEffect(() => {
     useEditorBridge.getState().register({
       scrollToLine: (line) => {
+        previewLeads.current = false;
         pauseSync();
         source.current?.scrollToLine(line);
       },
@@ -67,10 +76,12 @@ export function EditorPane({ doc, onSave, notifyError, onExportHtml, onExportPdf
 
   useEffect(() => {
     if (layout !== "split") return;
+    previewLeads.current = false;
     return startScrollSync(
       () => source.current?.getScroller() ?? null,
       () => preview.current,
       () => performance.now() < syncPausedUntil.current,
+      () => previewLeads.current,
     );
   }, [docId, layout]);
 
@@ -107,7 +118,12 @@ export function EditorPane({ doc, onSave, notifyError, onExportHtml, onExportPdf
         onExportDocx={onExportDocx}
       />
       {layout !== "wysiwyg" && <FormattingToolbar handle={source} />}
-      <div className={styles.content}>
+      <div
+        className={styles.content}
+        onPointerDownCapture={releasePreviewLead}
+        onWheelCapture={releasePreviewLead}
+        onKeyDownCapture={releasePreviewLead}
+      >
         {layout === "source" && editor}
         {layout === "split" && (
           <SplitView
@@ -121,6 +137,9 @@ export function EditorPane({ doc, onSave, notifyError, onExportHtml, onExportPdf
                 content={doc.content}
                 basePath={doc.path !== null ? parentDirOf(doc.path) : undefined}
                 onToggleTask={toggleTask}
+                onFragmentJump={() => {
+                  previewLeads.current = true;
+                }}
               />
             }
           />

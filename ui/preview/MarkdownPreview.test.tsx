@@ -160,6 +160,21 @@ describe("in-page links", () => {
     expect(scrollTo).toHaveBeenLastCalledWith({ top: 200, behavior: "smooth" });
   });
 
+  it("tells the owner before an in-page link moves the preview, and only then", () => {
+    installFakeHost();
+    const onFragmentJump = vi.fn();
+    const { container } = render(<MarkdownPreview content={document} onFragmentJump={onFragmentJump} />);
+    const { scrollTo } = scrollerOf(container);
+    // How often the owner had been told, each time the preview moved.
+    const toldBeforeMoving: number[] = [];
+    scrollTo.mockImplementation(() => void toldBeforeMoving.push(onFragmentJump.mock.calls.length));
+    click(article(container).querySelector('a[href="#the-end"]')!);
+    click(article(container).querySelector("a[data-footnote-ref]")!);
+    click(article(container).querySelector('a[href="#missing"]')!);
+    expect(toldBeforeMoving).toEqual([1, 2]);
+    expect(onFragmentJump).toHaveBeenCalledTimes(2);
+  });
+
   it("stays put for a fragment that names nothing", () => {
     const { page, scrollTo } = setup();
     const event = click(page.querySelector('a[href="#missing"]')!);

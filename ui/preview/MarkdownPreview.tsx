@@ -21,6 +21,8 @@ export interface MarkdownPreviewProps {
    * that holds the box was rendered from (which may be older than `content`).
    */
   onToggleTask?: (line: number, renderedText: string) => void;
+  /** Told just before an in-page link (a fragment, a footnote) moves the preview. */
+  onFragmentJump?: () => void;
   /** Receives the scroll container, for synchronised scrolling and `scrollToSlug`. */
   ref?: Ref<HTMLDivElement>;
 }
@@ -32,14 +34,16 @@ export interface MarkdownPreviewProps {
  * waits for a slow page. Owners show one preview per document (keyed by it), so a page never
  * outlives the document it was rendered from.
  */
-export function MarkdownPreview({ content, basePath, documentPath, onToggleTask, ref }: MarkdownPreviewProps) {
+export function MarkdownPreview({ content, basePath, documentPath, onToggleTask, onFragmentJump, ref }: MarkdownPreviewProps) {
   const folder = basePath ?? (documentPath ? folderOf(documentPath) : undefined);
 
   // Owners tend to pass a fresh callback on every render; reading it through a ref keeps the
   // override table (and with it every rendered element) stable while the text is unchanged.
   const latestToggle = useRef(onToggleTask);
+  const latestJump = useRef(onFragmentJump);
   useLayoutEffect(() => {
     latestToggle.current = onToggleTask;
+    latestJump.current = onFragmentJump;
   });
   const canToggle = onToggleTask !== undefined;
 
@@ -57,6 +61,7 @@ export function MarkdownPreview({ content, basePath, documentPath, onToggleTask,
             }
           : undefined,
         scroller,
+        onFragmentJump: () => latestJump.current?.(),
       }),
     [folder, canToggle],
   );

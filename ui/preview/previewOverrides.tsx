@@ -13,6 +13,8 @@ export interface PreviewOverrideOptions {
   toggleTask: ((line: number) => void) | undefined;
   /** The preview's scroll container, for in-page links. */
   scroller: RefObject<HTMLElement | null>;
+  /** Told just before an in-page link moves the preview. */
+  onFragmentJump?: () => void;
 }
 
 type Props<Tag extends keyof JSX.IntrinsicElements> = ComponentProps<Tag> & ExtraProps;
@@ -22,14 +24,14 @@ type Props<Tag extends keyof JSX.IntrinsicElements> = ComponentProps<Tag> & Extr
  * images load from the document's folder, task boxes edit the source. Build the table only when
  * an option changes: a new table makes every element of the page render again.
  */
-export function createPreviewOverrides({ basePath, toggleTask, scroller }: PreviewOverrideOptions): Components {
+export function createPreviewOverrides({ basePath, toggleTask, scroller, onFragmentJump }: PreviewOverrideOptions): Components {
   function PreviewLink({ node: _node, href, ...rest }: Props<"a">) {
     const onClick = (event: MouseEvent<HTMLAnchorElement>) => {
       // The web view must never navigate away from the application's own page.
       event.preventDefault();
       if (!href) return;
       if (href.startsWith("#")) {
-        if (scroller.current) followFragmentLink(scroller.current, href);
+        if (scroller.current) followFragmentLink(scroller.current, href, onFragmentJump);
       } else if (isHosted()) {
         openWithSystem(href).catch(() => {
           // The system had no handler for it; there is nothing the preview could add.

@@ -187,6 +187,32 @@ describe("pausing", () => {
   });
 });
 
+describe("the preview holding the lead", () => {
+  it("lets the source follow the preview but never move it, until the hold ends", () => {
+    const source = scroller(2000, 500);
+    const preview = scroller(4000, 800);
+    let held = true;
+    stop = startScrollSync(
+      () => source,
+      () => preview,
+      () => false,
+      () => held,
+    );
+    vi.advanceTimersToNextFrame();
+
+    preview.scrollToAndNotify(3200);
+    expect(source.scrollTop).toBe(1500);
+    // Long after, the source editor corrects its own position once it has measured its lines.
+    vi.advanceTimersByTime(SCROLL_LEADER_HOLD_MS * 4);
+    source.scrollToAndNotify(1430);
+    expect(preview.scrollTop).toBe(3200);
+
+    held = false;
+    source.scrollToAndNotify(750);
+    expect(preview.scrollTop).toBe(1600);
+  });
+});
+
 describe("echoes", () => {
   it("a late scroll event that only reports the position the sync gave does not take the lead", () => {
     const source = scroller(2000, 500);

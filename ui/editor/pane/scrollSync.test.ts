@@ -30,10 +30,17 @@ afterEach(() => {
   vi.useRealTimers();
 });
 
-function synced(source: HTMLElement, preview: HTMLElement) {
+function synced(
+  source: HTMLElement,
+  preview: HTMLElement,
+  paused: () => boolean = () => false,
+  previewHoldsLead: () => boolean = () => false,
+) {
   stop = startScrollSync(
     () => source,
     () => preview,
+    paused,
+    previewHoldsLead,
   );
   vi.advanceTimersToNextFrame();
 }
@@ -170,12 +177,7 @@ describe("pausing", () => {
     const source = scroller(2000, 500);
     const preview = scroller(4000, 800);
     let paused = true;
-    stop = startScrollSync(
-      () => source,
-      () => preview,
-      () => paused,
-    );
-    vi.advanceTimersToNextFrame();
+    synced(source, preview, () => paused);
 
     preview.scrollToAndNotify(2000);
     source.scrollToAndNotify(300);
@@ -192,13 +194,7 @@ describe("the preview holding the lead", () => {
     const source = scroller(2000, 500);
     const preview = scroller(4000, 800);
     let held = true;
-    stop = startScrollSync(
-      () => source,
-      () => preview,
-      () => false,
-      () => held,
-    );
-    vi.advanceTimersToNextFrame();
+    synced(source, preview, undefined, () => held);
 
     preview.scrollToAndNotify(3200);
     expect(source.scrollTop).toBe(1500);

@@ -116,6 +116,110 @@ describe("a page never outlives its document", () => {
   }, 240_000);
 });
 
+describe("opening documents", () => {
+  const app = useApp("preview-open");
+
+  afterEach(async () => {
+    await closeAllTabs(app());
+  });
+
+  test("the next document opens at its top in both halves, whatever the previous one showed", async () => {
+    const a = app();
+    const folder = folderFor(a, "tops");
+    const long = (title: string) =>
+      `# ${title}\n\n${Array.from({ length: 150 }, (_, i) => `Line ${i + 1} of ${title}.`).join("\n\n")}\n`;
+    await openFromTopBar(a, put(path.join(folder, "first.md"), long("First")));
+    await waitFor("the first page", async () => (await a.browser.execute(() => document.querySelector("article h1")?.textContent)) === "First");
+    // Scrolled on until the source has followed: a freshly opened document's halves take a
+    // moment before they scroll together.
+    let step = 0;
+    await waitFor("the source to follow", async () => {
+      step += 1;
+      await a.browser.execute((top: number) => {
+        document.querySelector("article.markdown-body")!.parentElement!.scrollTo({ top, behavior: "instant" });
+      }, 2000 + (step % 2) * 100);
+      await sleep(200);
+      return (await scrollTops(a)).source > 0;
+    });
+
+    await openFromTopBar(a, put(path.join(folder, "second.md"), long("Second")));
+    await waitFor("the second page", async () => (await a.browser.execute(() => document.querySelector("article h1")?.textContent)) === "Second");
+    await sleep(500);
+
+    expect(await scrollTops(a)).toEqual({ source: 0, preview: 0 });
+  });
+
+  test("a relative picture loads by its name as written, and by its decoded name", async () => {
+    const a = app();
+    const folder = folderFor(a, "pictures");
+    // One file literally named with "%20", one with a blank written as "%20" in the link.
+    copyFileSync(path.join(FIXTURES, "showcase", "figure.png"), path.join(folder, "a%20b.png"));
+    copyFileSync(path.join(FIXTURES, "showcase", "figure.png"), path.join(folder, "c d.png"));
+    await openFromTopBar(a, put(path.join(folder, "pictures.md"), "# Pictures\n\n![literal](a%20b.png)\n\n![blank](c%20d.png)\n"));
+
+    const loaded = () =>
+      a.browser.execute(() =>
+        [...document.querySelectorAll<HTMLImageElement>("article.markdown-body img")].map((img) => [img.alt, img.complete && img.naturalWidth === 480]),
+      );
+    await waitFor("both pictures", async () => (await loaded()).every(([, ok]) => ok) && (await loaded()).length === 2, 10_000).catch(() => undefined);
+    expect(await loaded()).toEqual([
+      ["literal", true],
+      ["blank", true],
+    ]);
+    await app().screenshot("preview-relative-pictures");
+  });
+});
+
+describe("the window's chrome at its breakpoints", () => {
+  const app = useApp("preview-breakpoints");
+
+  async function resize(a: App, width: number): Promise<void> {
+    await a.call("window.set_size", { width, height: 800 });
+    await waitFor(`a window ${width} px wide`, async () => (await a.browser.execute(() => window.innerWidth)) === width);
+    await sleep(300);
+  }
+
+  // The window cannot be made narrower than 640 px, so the 560 px step is checked on the
+  // stylesheet alone (ui/styles/breakpoints.test.ts).
+  test("the top bar hides the product name below 720 px, not at 720 px", async () => {
+    const a = app();
+    const nameShown = () =>
+      a.browser.execute(() => {
+        const name = [...document.querySelectorAll("header button span")].find((span) => span.textContent === "Tindra Markdown");
+        return name !== undefined && getComputedStyle(name).display !== "none";
+      });
+    try {
+      const seen: Record<number, unknown> = {};
+      for (const width of [721, 720, 719]) {
+        await resize(a, width);
+        seen[width] = await nameShown();
+      }
+      expect(seen).toEqual({ 721: true, 720: true, 719: false });
+    } finally {
+      await resize(a, 1280);
+    }
+  });
+
+  test("the sidebar keeps its chosen tab when the window narrows past 680 px and widens again", async () => {
+    const a = app();
+    const selected = () => a.browser.execute(() => document.querySelector('aside [role="tab"][aria-selected="true"]')?.textContent ?? null);
+    try {
+      await a.browser.$("aside").$('[role="tab"]*=Outline').click();
+      await waitFor("the Outline tab", async () => (await selected()) === "Outline");
+      // The layout follows the window a moment after the window has its new size.
+      const scrim = () => a.browser.$('[data-testid="sidebar-scrim"]').isExisting();
+      await resize(a, 660);
+      await waitFor("the drawer over its scrim", scrim);
+      expect(await selected()).toBe("Outline");
+      await resize(a, 1280);
+      await waitFor("the sidebar beside the document again", async () => !(await scrim()));
+      expect(await selected()).toBe("Outline");
+    } finally {
+      await resize(a, 1280);
+    }
+  });
+});
+
 describe("in-page links in the split view", () => {
   // Smooth scrolling as a person sees it (the desktop's animations stay on), in fresh documents,
   // where the source editor has not yet measured most of its lines.

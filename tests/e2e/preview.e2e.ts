@@ -37,6 +37,15 @@ async function closeAllTabs(a: App): Promise<void> {
   throw new Error("tabs kept reappearing");
 }
 
+/** One application for the enclosing tests, each of which starts without open tabs. */
+function useAppClosingTabs(name: string): () => App {
+  const app = useApp(name);
+  afterEach(async () => {
+    await closeAllTabs(app());
+  });
+  return app;
+}
+
 /** The scroll positions of the source editor and the preview. */
 async function scrollTops(a: App): Promise<{ source: number; preview: number }> {
   return a.browser.execute(() => ({
@@ -46,11 +55,7 @@ async function scrollTops(a: App): Promise<{ source: number; preview: number }> 
 }
 
 describe("a page never outlives its document", () => {
-  const app = useApp("preview-stale");
-
-  afterEach(async () => {
-    await closeAllTabs(app());
-  });
+  const app = useAppClosingTabs("preview-stale");
 
   test("switching to a slow document shows no page of the other one, and a task click on it edits nothing", async () => {
     const a = app();
@@ -117,11 +122,7 @@ describe("a page never outlives its document", () => {
 });
 
 describe("opening documents", () => {
-  const app = useApp("preview-open");
-
-  afterEach(async () => {
-    await closeAllTabs(app());
-  });
+  const app = useAppClosingTabs("preview-open");
 
   test("the next document opens at its top in both halves, whatever the previous one showed", async () => {
     const a = app();
@@ -223,11 +224,7 @@ describe("the window's chrome at its breakpoints", () => {
 describe("in-page links in the split view", () => {
   // Smooth scrolling as a person sees it (the desktop's animations stay on), in fresh documents,
   // where the source editor has not yet measured most of its lines.
-  const app = useApp("preview-links");
-
-  afterEach(async () => {
-    await closeAllTabs(app());
-  });
+  const app = useAppClosingTabs("preview-links");
 
   const filler = (label: string, n: number) =>
     Array.from({ length: n }, (_, i) => `${label} paragraph ${i + 1}, long enough to wrap in a narrow pane of the split view.`).join("\n\n");

@@ -78,15 +78,22 @@ describe("lists, the session and the word goals keep their well-formed parts", (
     ]);
   });
 
-  it("a session keeps its usable tabs; unusable paths become null", () => {
+  it("a session keeps its tabs with a path, in split mode when theirs is unusable; unusable paths become null", () => {
     const session = read({
       session: {
         folderPath: 4,
-        tabs: [{ path: "/n/a.md", mode: "split" }, { path: null, mode: "split" }, "b.md", { path: "/n/c.md" }],
+        tabs: [{ path: "/n/a.md", mode: "split" }, { path: null, mode: "split" }, "b.md", { path: "/n/c.md", mode: 4 }],
         activePath: "/n/a.md",
       },
     }).session;
-    expect(session).toStrictEqual({ folderPath: null, tabs: [{ path: "/n/a.md", mode: "split" }], activePath: "/n/a.md" });
+    expect(session).toStrictEqual({
+      folderPath: null,
+      tabs: [
+        { path: "/n/a.md", mode: "split" },
+        { path: "/n/c.md", mode: "split" },
+      ],
+      activePath: "/n/a.md",
+    });
   });
 
   it("a session without a tab list has no tabs", () => {

@@ -65,9 +65,9 @@ const session: Reader<Session> = (value) => {
   const tabs: SessionTab[] = [];
   if (Array.isArray(value.tabs)) {
     for (const entry of value.tabs) {
+      if (!isRecord(entry) || typeof entry.path !== "string") continue;
       // An unknown mode is kept: the pane shows any mode it does not know as split.
-      if (!isRecord(entry) || typeof entry.path !== "string" || typeof entry.mode !== "string") continue;
-      tabs.push({ path: entry.path, mode: entry.mode as ViewMode });
+      tabs.push({ path: entry.path, mode: (typeof entry.mode === "string" ? entry.mode : "split") as ViewMode });
     }
   }
   return {

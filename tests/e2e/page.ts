@@ -1,6 +1,6 @@
 // What the end-to-end tests read off the page and do in it, shared by the test files.
 
-import { existsSync, mkdirSync, readFileSync, realpathSync } from "node:fs";
+import { existsSync, mkdirSync, readFileSync, realpathSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import type { App } from "./harness";
 
@@ -96,4 +96,29 @@ export async function tabs(a: App): Promise<TabState[]> {
       title: tab.title,
     })),
   );
+}
+
+/** Writes `content` to `file`, making its folder first; returns the file. */
+export function put(file: string, content: string | Uint8Array): string {
+  mkdirSync(path.dirname(file), { recursive: true });
+  writeFileSync(file, content);
+  return file;
+}
+
+/** Polls `probe` until it answers something other than undefined, false or null, and returns that. */
+export async function waitFor<T>(what: string, probe: () => Promise<T | undefined | false | null>, timeoutMs = 8_000): Promise<T> {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    const last = await probe();
+    if (last !== undefined && last !== false && last !== null) return last;
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+}
+
+/** Opens `file` through the top bar's Open File button, the open dialog answered with it. */
+export async function openFromTopBar(a: App, file: string, timeoutMs = 8_000): Promise<void> {
+  await a.call("test.queue_dialog_answers", { answers: [file] });
+  await a.browser.$("header").$("button*=Open File").click();
+  await waitFor(`the tab of ${path.basename(file)}`, async () => (await tabs(a)).some((t) => t.active && t.title === file), timeoutMs);
 }

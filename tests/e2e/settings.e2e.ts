@@ -6,6 +6,7 @@ import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { describe, expect, it } from "vitest";
 import { type App, launchApp, sleep } from "./harness";
+import { folderFor, openFromTopBar, put, tabs } from "./page";
 
 const IDENTIFIER = "org.tindra.markdown";
 const SETTINGS_KEYS = [
@@ -109,6 +110,50 @@ describe("settings persistence", () => {
       await app.call("test.set_system_dark", { dark: true });
       await sleep(500);
       expect(await dataTheme(app)).toBe("light");
+    } finally {
+      await app.close();
+    }
+  });
+
+  it("settings of unexpected types fall back to their defaults, so opening and saving a file still work", async () => {
+    const app = await launchApp({ name: "settings-odd-types" });
+    try {
+      mkdirSync(path.dirname(settingsFile(app)), { recursive: true });
+      writeFileSync(
+        settingsFile(app),
+        JSON.stringify(
+          { settings: { theme: "dark", recentFiles: null, recentFolders: "none", sidebarWidth: 5000, session: null, wordGoals: [] } },
+          null,
+          2,
+        ),
+      );
+      await app.restart();
+      await waitFor(() => dataTheme(app), (theme) => theme === "dark", "the stored dark theme");
+      await app.browser.execute(() => {
+        const w = window as unknown as { __rejections: string[] };
+        w.__rejections = [];
+        window.addEventListener("unhandledrejection", (event) => w.__rejections.push(String(event.reason)));
+      });
+
+      const folder = folderFor(app, "odd-types");
+      const opened = put(path.join(folder, "opened.md"), "# Opened\n");
+      await openFromTopBar(app, opened);
+      const saved = path.join(folder, "saved.md");
+      await app.browser.$("header").$("button*=New File").click();
+      await waitFor(() => tabs(app), (open) => open.some((t) => t.active && t.name === "Untitled"), "the Untitled tab");
+      await app.call("test.queue_dialog_answers", { answers: [saved] });
+      await app.browser.$('button[aria-label^="Save"]').click();
+      await waitFor(() => existsSync(saved), (exists) => exists, "the saved file");
+      await waitFor(() => tabs(app), (open) => open.some((t) => t.name === "saved.md" && !t.dirty), "the saved tab");
+      await sleep(300);
+
+      expect(await app.browser.execute(() => (window as unknown as { __rejections: string[] }).__rejections)).toEqual([]);
+      expect(readFileSync(saved, "utf8")).toBe("# Untitled\n\nStart writing your Markdown here…\n");
+      const stored = JSON.parse(readFileSync(settingsFile(app), "utf8")).settings;
+      expect(stored.recentFiles.map((item: { name: string }) => item.name)).toEqual(["saved.md", "opened.md"]);
+      expect([stored.recentFolders, stored.sidebarWidth, stored.wordGoals]).toEqual([[], 480, {}]);
+      // The sidebar is shown at its widest allowed width, not at the stored one.
+      expect(await app.browser.execute(() => document.querySelector("aside")?.getBoundingClientRect().width)).toBe(480);
     } finally {
       await app.close();
     }

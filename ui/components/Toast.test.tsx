@@ -68,6 +68,20 @@ describe("Toast timing", () => {
     expect(onDismiss).toHaveBeenCalledTimes(1);
   });
 
+  it("shows the same message raised again anew: a new alert, kept for another five seconds", () => {
+    const onDismiss = vi.fn();
+    const { rerender } = render(<Toast message="Export failed." raised={1} onDismiss={onDismiss} />);
+    const first = alert();
+    wait(3000);
+    rerender(<Toast message="Export failed." raised={2} onDismiss={onDismiss} />);
+    expect(alert()).not.toBe(first);
+    expect(document.querySelectorAll('[role="alert"]')).toHaveLength(1);
+    wait(4999);
+    expect(onDismiss).not.toHaveBeenCalled();
+    wait(1);
+    expect(onDismiss).toHaveBeenCalledTimes(1);
+  });
+
   it("keeps its time across re-renders of the owner and calls the latest dismiss callback", () => {
     const onDismiss = vi.fn();
     const { rerender } = render(<Toast message="Export failed." onDismiss={() => {}} />);

@@ -174,6 +174,38 @@ describe("the content area", () => {
   });
 });
 
+describe("the preview of each document", () => {
+  const preview = () => q("article")!.parentElement!;
+
+  it("drops a task click from a page older than the document's text", () => {
+    const id = openFile("/n/todo.md", "# Todo\n\n- [ ] milk\n- [x] bread\n");
+    // Rendered once and not again: the page stays as it was while the text moves on.
+    render(<EditorPane doc={current(id)} onSave={vi.fn()} notifyError={vi.fn()} />);
+    const milk = q<HTMLInputElement>('article input[data-line="3"]')!;
+    const newer = "# Todo\n\n- [ ] eggs\n- [ ] milk\n- [x] bread\n";
+    act(() => docs().setContent(id, newer));
+    click(milk);
+    expect(current(id).content).toBe(newer);
+  });
+
+  it("opens the next document at the top of a page of its own", () => {
+    const long = (title: string) => `# ${title}\n\n${"Some text.\n\n".repeat(200)}- [ ] task\n`;
+    const a = openFile("/n/a.md", long("A"));
+    const b = openFile("/n/b.md", long("B"));
+    const props = { onSave: vi.fn(), notifyError: vi.fn() };
+    const ui = render(<EditorPane doc={current(a)} {...props} />);
+    const first = preview();
+    first.scrollTop = 900;
+    expect(first.scrollTop).toBe(900);
+
+    ui.rerender(<EditorPane doc={current(b)} {...props} />);
+
+    expect(preview()).not.toBe(first);
+    expect(preview().scrollTop).toBe(0);
+    expect(q("article h1")!.textContent).toBe("B");
+  });
+});
+
 describe("moving the divider", () => {
   function dragDivider(deltaPx: number, rowWidth: number | null) {
     const handle = q('[role="separator"][aria-label]')!;
@@ -225,6 +257,24 @@ describe("synchronised scrolling", () => {
   it("scrolls the preview to the source's fraction in split mode", async () => {
     showPane(openFile());
     const { source, preview } = await splitScrollers();
+    scroll(source, 750);
+    expect(preview.scrollTop).toBe(1600);
+  });
+
+  it("after an in-page link, lets the source follow the preview but not move it, until a key is pressed in the source", async () => {
+    showPane(openFile("/n/guide.md", "# Guide\n\nSee [the end](#the-end).\n\n## The End\n"));
+    const { source, preview } = await splitScrollers();
+    vi.spyOn(preview, "scrollTo").mockImplementation(() => {});
+    click(q<HTMLAnchorElement>('article a[href="#the-end"]')!);
+
+    scroll(preview, 3200);
+    expect(source.scrollTop).toBe(1500);
+    await act(() => new Promise((resolve) => setTimeout(resolve, 200)));
+    // The source editor corrects its own position once it has measured its lines.
+    scroll(source, 1430);
+    expect(preview.scrollTop).toBe(3200);
+
+    fire(q(".cm-content")!, new KeyboardEvent("keydown", { key: "ArrowDown", bubbles: true }));
     scroll(source, 750);
     expect(preview.scrollTop).toBe(1600);
   });

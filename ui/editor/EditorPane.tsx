@@ -1,7 +1,7 @@
-import { useCallback, useEffect, useRef } from "react";
+import { useCallback, useEffect, useRef, type SyntheticEvent } from "react";
 import { MarkdownPreview } from "../preview/MarkdownPreview";
 import { scrollToSlug } from "../preview/previewScroll";
-import { toggleTaskAtLine } from "../preview/toggleTaskAtLine";
+import { toggleRenderedTask } from "../preview/toggleTaskAtLine";
 import { isDirty, useDocumentStore, type DocumentRecord, type ViewMode } from "../stores/documentStore";
 import { useEditorBridge } from "../stores/editorBridge";
 import { takeEditorFocusRequest } from "../stores/editorFocus";
@@ -65,9 +65,18 @@ export function EditorPane({
     syncPausedUntil.current = performance.now() + JUMP_SETTLE_MS;
   };
 
+  // After a jump inside the preview (an in-page link) the source follows the preview but does
+  // not lead it, until the person acts outside the preview: the source editor's own corrections
+  // of its position would otherwise move the preview off the link's target.
+  const previewLeads = useRef(false);
+  const releasePreviewLead = (event: SyntheticEvent) => {
+    if (!preview.current?.contains(event.target as Node)) previewLeads.current = false;
+  };
+
   useEffect(() => {
     useEditorBridge.getState().register({
       scrollToLine: (line) => {
+        previewLeads.current = false;
         pauseSync();
         source.current?.scrollToLine(line);
       },
@@ -87,10 +96,12 @@ export function EditorPane({
 
   useEffect(() => {
     if (layout !== "split") return;
+    previewLeads.current = false;
     return startScrollSync(
       () => source.current?.getScroller() ?? null,
       () => preview.current,
       () => performance.now() < syncPausedUntil.current,
+      () => previewLeads.current,
     );
   }, [docId, layout]);
 
@@ -127,12 +138,13 @@ export function EditorPane({
     (mode: ViewMode) => useDocumentStore.getState().setMode(docId, mode),
     [docId],
   );
-  // The box is toggled in the text the store holds when the click arrives, which may be newer
-  // than the text this render showed.
+  // A click on a page that is older than the document's text is dropped: its line number may
+  // name another line by now.
   const toggleTask = useCallback(
-    (line: number) => {
+    (line: number, renderedText: string) => {
       const current = useDocumentStore.getState().documents.find((record) => record.id === docId);
-      if (current) setContent(toggleTaskAtLine(current.content, line));
+      const toggled = current ? toggleRenderedTask(current.content, renderedText, line) : null;
+      if (toggled !== null) setContent(toggled);
     },
     [docId, setContent],
   );
@@ -153,17 +165,28 @@ export function EditorPane({
         onExportDocx={onExportDocx}
       />
       {layout !== "wysiwyg" && <FormattingToolbar handle={source} />}
-      <div className={styles.content}>
+      <div
+        className={styles.content}
+        onPointerDownCapture={releasePreviewLead}
+        onWheelCapture={releasePreviewLead}
+        onKeyDownCapture={releasePreviewLead}
+      >
         {layout === "source" && editor}
         {layout === "split" && (
           <SplitView
             left={editor}
             right={
               <MarkdownPreview
+                // One preview per document: a page, its task boxes and its scroll position
+                // never carry over to the next document.
+                key={docId}
                 ref={preview}
                 content={doc.content}
                 basePath={doc.path !== null ? parentDirOf(doc.path) : undefined}
                 onToggleTask={toggleTask}
+                onFragmentJump={() => {
+                  previewLeads.current = true;
+                }}
               />
             }
           />

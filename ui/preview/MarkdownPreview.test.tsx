@@ -160,6 +160,21 @@ describe("in-page links", () => {
     expect(scrollTo).toHaveBeenLastCalledWith({ top: 200, behavior: "smooth" });
   });
 
+  it("tells the owner before an in-page link moves the preview, and only then", () => {
+    installFakeHost();
+    const onFragmentJump = vi.fn();
+    const { container } = render(<MarkdownPreview content={document} onFragmentJump={onFragmentJump} />);
+    const { scrollTo } = scrollerOf(container);
+    // How often the owner had been told, each time the preview moved.
+    const toldBeforeMoving: number[] = [];
+    scrollTo.mockImplementation(() => void toldBeforeMoving.push(onFragmentJump.mock.calls.length));
+    click(article(container).querySelector('a[href="#the-end"]')!);
+    click(article(container).querySelector("a[data-footnote-ref]")!);
+    click(article(container).querySelector('a[href="#missing"]')!);
+    expect(toldBeforeMoving).toEqual([1, 2]);
+    expect(onFragmentJump).toHaveBeenCalledTimes(2);
+  });
+
   it("stays put for a fragment that names nothing", () => {
     const { page, scrollTo } = setup();
     const event = click(page.querySelector('a[href="#missing"]')!);
@@ -216,6 +231,18 @@ describe("images", () => {
     expect(article(container).querySelector("img")?.getAttribute("src")).toBe(expected);
   });
 
+  it("loads a name with escapes as written first, and decoded when that fails", () => {
+    installFakeHost();
+    const { container } = render(<MarkdownPreview content="![pic](a%20b.png)" basePath="/notes" />);
+    const source = () => article(container).querySelector("img")!.getAttribute("src");
+    expect(source()).toBe(`tindra-file://localhost/${encodeURIComponent("/notes/a%20b.png")}`);
+    fire(article(container).querySelector("img")!, new Event("error"));
+    expect(source()).toBe(`tindra-file://localhost/${encodeURIComponent("/notes/a b.png")}`);
+    // Nothing further to try: the last source stays.
+    fire(article(container).querySelector("img")!, new Event("error"));
+    expect(source()).toBe(`tindra-file://localhost/${encodeURIComponent("/notes/a b.png")}`);
+  });
+
   it("shows a data image without a source and an empty alt text by default", () => {
     installFakeHost();
     const { container } = render(<MarkdownPreview content="![](data:image/png;base64,AAAA)" basePath="/notes" />);
@@ -226,7 +253,7 @@ describe("images", () => {
 });
 
 describe("task boxes", () => {
-  it("calls onToggleTask with the box's source line", () => {
+  it("calls onToggleTask with the box's source line and the text of its page", () => {
     const onToggleTask = vi.fn();
     const { container } = render(<MarkdownPreview content={"Intro\n\n- [ ] a\n- [x] b"} onToggleTask={onToggleTask} />);
     const boxes = article(container).querySelectorAll<HTMLInputElement>("input[type=checkbox]");
@@ -235,7 +262,7 @@ describe("task boxes", () => {
       [false, true],
     ]);
     fire(boxes[1], new MouseEvent("click", { bubbles: true, cancelable: true }));
-    expect(onToggleTask).toHaveBeenCalledWith(4);
+    expect(onToggleTask).toHaveBeenCalledWith(4, "Intro\n\n- [ ] a\n- [x] b");
   });
 
   it("keeps the box as the text says until the text changes", () => {
@@ -252,7 +279,7 @@ describe("task boxes", () => {
     rerender(<MarkdownPreview content="- [ ] a" onToggleTask={second} />);
     fire(article(container).querySelector("input")!, new MouseEvent("click", { bubbles: true }));
     expect(first).not.toHaveBeenCalled();
-    expect(second).toHaveBeenCalledWith(1);
+    expect(second).toHaveBeenCalledWith(1, "- [ ] a");
   });
 
   it("shows read-only boxes without onToggleTask", () => {

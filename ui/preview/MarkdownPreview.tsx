@@ -18,34 +18,52 @@ export interface MarkdownPreviewProps {
   basePath?: string | null;
   /** The document's file; its folder stands in for `basePath` when that is not given. */
   documentPath?: string | null;
-  /** Called with the 1-based source line of a task box the user clicked. */
-  onToggleTask?: (line: number) => void;
+  /**
+   * Called with the 1-based source line of a task box the user clicked, and the text the page
+   * that holds the box was rendered from (which may be older than `content`).
+   */
+  onToggleTask?: (line: number, renderedText: string) => void;
+  /** Told just before an in-page link (a fragment, a footnote) moves the preview. */
+  onFragmentJump?: () => void;
   /** Receives the scroll container, for synchronised scrolling and `scrollToSlug`. */
   ref?: Ref<HTMLDivElement>;
 }
 
 /**
  * The rendered, read-only page of a Markdown document inside its own scroll container. Holds no
- * state: the page is rebuilt from `content` whenever the text changes.
+ * state of the document: the page is rebuilt from `content` whenever the text changes. A newly
+ * shown preview starts blank and renders its first page in the background, so showing it never
+ * waits for a slow page. Owners show one preview per document (keyed by it), so a page never
+ * outlives the document it was rendered from.
  */
-export function MarkdownPreview({ content, basePath, documentPath, onToggleTask, ref }: MarkdownPreviewProps) {
+export function MarkdownPreview({ content, basePath, documentPath, onToggleTask, onFragmentJump, ref }: MarkdownPreviewProps) {
   const folder = basePath ?? (documentPath ? folderOf(documentPath) : undefined);
 
   // Owners tend to pass a fresh callback on every render; reading it through a ref keeps the
   // override table (and with it every rendered element) stable while the text is unchanged.
   const latestToggle = useRef(onToggleTask);
+  const latestJump = useRef(onFragmentJump);
   useLayoutEffect(() => {
     latestToggle.current = onToggleTask;
+    latestJump.current = onFragmentJump;
   });
   const canToggle = onToggleTask !== undefined;
+
+  // The text of the page on the screen: a box belongs to it, not to a newer text still rendering.
+  const renderedText = useRef<string | null>(null);
 
   const scroller = useRef<HTMLDivElement | null>(null);
   const components = useMemo(
     () =>
       createPreviewOverrides({
         basePath: folder,
-        toggleTask: canToggle ? (line) => latestToggle.current?.(line) : undefined,
+        toggleTask: canToggle
+          ? (line) => {
+              if (renderedText.current !== null) latestToggle.current?.(line, renderedText.current);
+            }
+          : undefined,
         scroller,
+        onFragmentJump: () => latestJump.current?.(),
       }),
     [folder, canToggle],
   );
@@ -55,8 +73,9 @@ export function MarkdownPreview({ content, basePath, documentPath, onToggleTask,
   // newer text overtakes is dropped instead of finished.
   const renderCost = useRef(0);
   const pacedContent = usePacedText(content, () => renderCost.current);
-  const deferredContent = useDeferredValue(pacedContent);
-  const reportCost = useCallback((ms: number) => {
+  const deferredContent = useDeferredValue(pacedContent, "");
+  const reportRendered = useCallback((text: string, ms: number) => {
+    renderedText.current = text;
     renderCost.current = ms;
   }, []);
 
@@ -75,7 +94,7 @@ export function MarkdownPreview({ content, basePath, documentPath, onToggleTask,
         {/* A document too deep for the rendering chain takes down its own page only; the next
             change of the text tries again. */}
         <RenderGuard retryKey={deferredContent} fallback={<p className={styles.renderNotice}>{text.errors.renderFailed}</p>}>
-          <RenderedMarkdown content={deferredContent} components={components} onRendered={reportCost} />
+          <RenderedMarkdown content={deferredContent} components={components} onRendered={reportRendered} />
         </RenderGuard>
       </article>
     </div>
@@ -90,12 +109,12 @@ const RenderedMarkdown = memo(function RenderedMarkdown({
 }: {
   content: string;
   components: Components;
-  onRendered: (ms: number) => void;
+  onRendered: (text: string, ms: number) => void;
 }) {
   // From the start of this render to its commit: the rendering chain and the page's update.
   const started = performance.now();
   useLayoutEffect(() => {
-    onRendered(performance.now() - started);
+    onRendered(content, performance.now() - started);
   });
   return (
     <Markdown {...previewChain} components={components}>

@@ -1,8 +1,8 @@
-import type { ComponentProps, JSX, MouseEvent, RefObject } from "react";
+import { useState, type ComponentProps, type JSX, type MouseEvent, type RefObject } from "react";
 import type { Components, ExtraProps } from "react-markdown";
 import { isHosted, openWithSystem } from "../bridge";
 import { followFragmentLink } from "./previewScroll";
-import { resolveImageSource } from "./resolveImageSource";
+import { imageSourceCandidates } from "./resolveImageSource";
 import styles from "./MarkdownPreview.module.css";
 
 /** What the element overrides of the preview depend on. */
@@ -13,6 +13,8 @@ export interface PreviewOverrideOptions {
   toggleTask: ((line: number) => void) | undefined;
   /** The preview's scroll container, for in-page links. */
   scroller: RefObject<HTMLElement | null>;
+  /** Told just before an in-page link moves the preview. */
+  onFragmentJump?: () => void;
 }
 
 type Props<Tag extends keyof JSX.IntrinsicElements> = ComponentProps<Tag> & ExtraProps;
@@ -22,14 +24,14 @@ type Props<Tag extends keyof JSX.IntrinsicElements> = ComponentProps<Tag> & Extr
  * images load from the document's folder, task boxes edit the source. Build the table only when
  * an option changes: a new table makes every element of the page render again.
  */
-export function createPreviewOverrides({ basePath, toggleTask, scroller }: PreviewOverrideOptions): Components {
+export function createPreviewOverrides({ basePath, toggleTask, scroller, onFragmentJump }: PreviewOverrideOptions): Components {
   function PreviewLink({ node: _node, href, ...rest }: Props<"a">) {
     const onClick = (event: MouseEvent<HTMLAnchorElement>) => {
       // The web view must never navigate away from the application's own page.
       event.preventDefault();
       if (!href) return;
       if (href.startsWith("#")) {
-        if (scroller.current) followFragmentLink(scroller.current, href);
+        if (scroller.current) followFragmentLink(scroller.current, href, onFragmentJump);
       } else if (isHosted()) {
         openWithSystem(href).catch(() => {
           // The system had no handler for it; there is nothing the preview could add.
@@ -43,8 +45,9 @@ export function createPreviewOverrides({ basePath, toggleTask, scroller }: Previ
   }
 
   function PreviewImage({ node: _node, src, alt, ...rest }: Props<"img">) {
-    const resolved = typeof src === "string" ? resolveImageSource(src, basePath) : "";
-    return <img {...rest} src={resolved || undefined} alt={alt ?? ""} />;
+    const sources = typeof src === "string" ? imageSourceCandidates(src, basePath) : [""];
+    // A new source starts over at its first candidate.
+    return <FallbackImage key={sources.join("\n")} {...rest} sources={sources} alt={alt ?? ""} />;
   }
 
   function PreviewInput({ node: _node, type, checked, ...rest }: Props<"input">) {
@@ -77,6 +80,20 @@ export function createPreviewOverrides({ basePath, toggleTask, scroller }: Previ
   }
 
   return { a: PreviewLink, img: PreviewImage, input: PreviewInput, table: PreviewTable };
+}
+
+/** An image that moves on to the next of its `sources` each time one fails to load. */
+function FallbackImage({ sources, ...rest }: ComponentProps<"img"> & { sources: string[] }) {
+  const [index, setIndex] = useState(0);
+  return (
+    <img
+      {...rest}
+      src={sources[index] || undefined}
+      onError={() => {
+        if (index + 1 < sources.length) setIndex(index + 1);
+      }}
+    />
+  );
 }
 
 /** The whole number a `data-line` attribute holds, or null when it holds anything else. */

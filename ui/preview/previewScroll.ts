@@ -35,19 +35,74 @@ export function scrollToSlug(scroller: HTMLElement, slug: string, behavior: Scro
   return true;
 }
 
+/** How long the preview must stay still before a jump counts as having come to rest. */
+export const JUMP_REST_MS = 200;
+/** How long a jump is watched at most. */
+export const JUMP_WATCH_MS = 6_000;
+
+// The watch of the latest jump in each preview; a new jump ends the one before.
+const jumpWatches = new WeakMap<HTMLElement, () => void>();
+
+/**
+ * Makes sure a jump of `scroller` to `target` arrives: once the scroller has stayed still for
+ * {@link JUMP_REST_MS}, a target that is not at the top although the scroller could bring it
+ * there is put there at once. A smooth scroll can stop short: the engine cuts it off when
+ * something else sets the position meanwhile, or when the page's layout changes under it. The
+ * watch ends when the target has arrived, after {@link JUMP_WATCH_MS}, when the person scrolls,
+ * presses a key or a button, or when the next jump starts; the returned function ends it early.
+ */
+export function settleJump(scroller: HTMLElement, target: Element): () => void {
+  jumpWatches.get(scroller)?.();
+  const started = performance.now();
+  let timer: ReturnType<typeof setTimeout> | null = null;
+  const view = scroller.ownerDocument;
+  const personActs = ["wheel", "pointerdown", "keydown", "touchstart"] as const;
+
+  const end = () => {
+    if (timer !== null) clearTimeout(timer);
+    timer = null;
+    scroller.removeEventListener("scroll", restart);
+    for (const type of personActs) view.removeEventListener(type, end, true);
+    if (jumpWatches.get(scroller) === end) jumpWatches.delete(scroller);
+  };
+  const check = () => {
+    timer = null;
+    if (!scroller.isConnected || !target.isConnected || performance.now() - started > JUMP_WATCH_MS) return end();
+    const offset = target.getBoundingClientRect().top - scroller.getBoundingClientRect().top;
+    const room = scroller.scrollHeight - scroller.clientHeight;
+    const canMove = offset > 0 ? scroller.scrollTop < room - 1 : scroller.scrollTop > 0;
+    if (Math.abs(offset) > 1 && canMove) scroller.scrollTo({ top: scroller.scrollTop + offset, behavior: "auto" });
+    end();
+  };
+  function restart() {
+    if (timer !== null) clearTimeout(timer);
+    timer = setTimeout(check, JUMP_REST_MS);
+  }
+
+  scroller.addEventListener("scroll", restart, { passive: true });
+  for (const type of personActs) view.addEventListener(type, end, true);
+  jumpWatches.set(scroller, end);
+  restart();
+  return end;
+}
+
 /**
  * Follows an in-page link (`href` starting with "#") inside the preview `scroller`: "#" and
- * "#top" go to the top, as in a browser; anything else to its target when there is one.
- * Returns whether the preview moved.
+ * "#top" go to the top, as in a browser; anything else to its target when there is one, which
+ * ends at the preview's top (as far as the page can scroll) even when the smooth scroll there
+ * is cut short. `beforeMove` is called just before the preview moves. Returns whether it moved.
  */
-export function followFragmentLink(scroller: HTMLElement, href: string): boolean {
+export function followFragmentLink(scroller: HTMLElement, href: string, beforeMove?: () => void): boolean {
   const target = findFragmentTarget(scroller, href);
   if (target) {
+    beforeMove?.();
     scrollToElement(scroller, target);
+    settleJump(scroller, target);
     return true;
   }
   const name = decodeFragment(href.slice(1));
   if (name === "" || name.toLowerCase() === "top") {
+    beforeMove?.();
     scroller.scrollTo({ top: 0, behavior: motion("smooth") });
     return true;
   }

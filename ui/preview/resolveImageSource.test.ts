@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { installFakeHost, removeFakeHost } from "../test/fakeHost";
-import { resolveImageSource } from "./resolveImageSource";
+import { imageSourceCandidates, resolveImageSource } from "./resolveImageSource";
 
 // The fake host's conversion: the path, URL-encoded, under its file scheme.
 const asset = (path: string) => `tindra-file://localhost/${encodeURIComponent(path)}`;
@@ -54,6 +54,24 @@ describe("resolveImageSource inside the host", () => {
       throw new Error("no conversion");
     };
     expect(resolveImageSource("img/x.png", "/notes")).toBe("img/x.png");
+  });
+});
+
+describe("imageSourceCandidates inside the host", () => {
+  it.each([
+    ["a plain name, once", "img/x.png", [asset("/notes/img/x.png")]],
+    ["a name with escapes, as written first, then decoded", "a%20b.png", [asset("/notes/a%20b.png"), asset("/notes/a b.png")]],
+    ["one leading ./ dropped from both", "./my%C3%A4.png", [asset("/notes/my%C3%A4.png"), asset("/notes/myä.png")]],
+    ["a malformed escape, once", "100%.png", [asset("/notes/100%.png")]],
+    ["a web source, as written", "https://example.com/a%20b.png", ["https://example.com/a%20b.png"]],
+  ])("%s", (_name, src, expected) => {
+    installFakeHost();
+    expect(imageSourceCandidates(src, "/notes")).toEqual(expected);
+  });
+
+  it("keeps a relative source of an untitled document", () => {
+    installFakeHost();
+    expect(imageSourceCandidates("a%20b.png", null)).toEqual(["a%20b.png"]);
   });
 });
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { toggleTaskAtLine } from "./toggleTaskAtLine";
+import { toggleRenderedTask, toggleTaskAtLine } from "./toggleTaskAtLine";
 
 describe("toggleTaskAtLine", () => {
   it.each([
@@ -42,5 +42,16 @@ describe("toggleTaskAtLine", () => {
     const text = "intro\n\n1. [ ] one\n2. [x] two";
     expect(toggleTaskAtLine(toggleTaskAtLine(text, 3), 3)).toBe(text);
     expect(toggleTaskAtLine(toggleTaskAtLine(text, 4), 4)).toBe(text);
+  });
+});
+
+describe("toggleRenderedTask", () => {
+  it.each<[string, string, string, number, string | null]>([
+    ["the page shows the current text", "- [ ] a\n- [ ] b", "- [ ] a\n- [ ] b", 2, "- [ ] a\n- [x] b"],
+    ["a line was added above since", "- [ ] new\n- [ ] a\n- [ ] b", "- [ ] a\n- [ ] b", 2, null],
+    ["the page is another document's", "- [ ] other", "- [ ] mine", 1, null],
+    ["the page is still blank", "- [ ] a", "", 1, null],
+  ])("%s", (_name, current, rendered, line, expected) => {
+    expect(toggleRenderedTask(current, rendered, line)).toBe(expected);
   });
 });

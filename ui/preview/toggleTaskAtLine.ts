@@ -18,3 +18,12 @@ export function toggleTaskAtLine(text: string, line: number): string {
   lines[index] = match[1] + box + lines[index].slice(match[0].length);
   return lines.join("\n");
 }
+
+/**
+ * The text after a click on the task box of the 1-based `line` of a page rendered from
+ * `renderedText`, for a document that holds `currentText` now; null when the document changed
+ * since that page was rendered, because the line number then may name another line.
+ */
+export function toggleRenderedTask(currentText: string, renderedText: string, line: number): string | null {
+  return currentText === renderedText ? toggleTaskAtLine(currentText, line) : null;
+}

@@ -112,6 +112,16 @@ describe("the top bar", () => {
     expect(button("Toggle Sidebar")!.getAttribute("aria-pressed")).toBe("false");
   });
 
+  it("names the brand button by its visible text, with the about tooltip", () => {
+    showApp();
+    const brand = Array.from(document.querySelectorAll<HTMLButtonElement>("header button")).find((b) =>
+      b.querySelector('svg[data-icon="markdown"]'),
+    )!;
+    // An aria-label would replace the visible text as the name.
+    const name = brand.getAttribute("aria-label") ?? brand.textContent;
+    expect([name, brand.textContent, brand.title]).toEqual(["Tindra Markdown", "Tindra Markdown", "About Tindra Markdown"]);
+  });
+
   it("creates a new document from New File", () => {
     showApp();
     click(Array.from(document.querySelectorAll("header button")).find((b) => b.textContent === "New File")!);
@@ -219,6 +229,16 @@ describe("the narrow layout", () => {
     expect([scrim(), chrome().sidebarHandle]).toEqual([null, true]);
   });
 
+  it("keeps the sidebar's chosen tab when the window crosses the breakpoint either way", () => {
+    showApp();
+    click(Array.from(document.querySelectorAll('aside [role="tab"]')).find((t) => t.textContent === "Outline")!);
+    const selected = () => q('aside [aria-selected="true"]')!.textContent;
+    act(() => queries.set(MEDIA_QUERIES.narrow, true));
+    expect([scrim() !== null, selected()]).toEqual([true, "Outline"]);
+    act(() => queries.set(MEDIA_QUERIES.narrow, false));
+    expect([scrim() !== null, selected()]).toEqual([false, "Outline"]);
+  });
+
   it("hides the sidebar through the persisted setting when the scrim is clicked, and keeps it hidden when widened", () => {
     queries.set(MEDIA_QUERIES.narrow, true);
     showApp();
@@ -230,7 +250,7 @@ describe("the narrow layout", () => {
 });
 
 describe("failures", () => {
-  it("shows a failed open as a toast with the catalogue text", async () => {
+  it("shows a failed open as a toast with the catalogue text, and a repeated failure anew", async () => {
     window.__TINDRA__ = {
       invoke: async (command: string) => {
         if (command === "dialog.open") return "/gone.md";
@@ -244,6 +264,12 @@ describe("failures", () => {
       const openFile = Array.from(document.querySelectorAll("header button")).find((b) => b.textContent === "Open File")!;
       await act(async () => (openFile as HTMLElement).click());
       expect(q('[role="alert"]')?.textContent).toBe("Could not open that file.");
+
+      // The same failure again is a new alert, so it is announced again.
+      const first = q('[role="alert"]');
+      await act(async () => (openFile as HTMLElement).click());
+      expect(q('[role="alert"]')?.textContent).toBe("Could not open that file.");
+      expect(q('[role="alert"]')).not.toBe(first);
     } finally {
       delete window.__TINDRA__;
     }

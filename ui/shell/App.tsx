@@ -24,8 +24,8 @@ import styles from "./App.module.css";
 
 /** Window-wide state that lives as long as the page and is never persisted. */
 interface WindowState {
-  /** The visible toast's text, or null. */
-  toast: string | null;
+  /** The visible toast's text and which raising of it this is, or null. */
+  toast: { message: string; raised: number } | null;
   /** The document the conflict question asks about, or null. */
   pendingConflict: DocumentRecord | null;
   /** True while files are dragged over the window. */
@@ -49,8 +49,12 @@ export function App() {
   const ref = useRef<HTMLDivElement>(null);
   const [windowState, setWindowState] = useState<WindowState>(INITIAL_WINDOW_STATE);
 
+  // Every report counts, also one that repeats the visible text: it is announced and timed anew.
+  const raisedToasts = useRef(0);
   const notifyError = useCallback((message: string) => {
-    setWindowState((state) => ({ ...state, toast: message }));
+    raisedToasts.current += 1;
+    const toast = { message, raised: raisedToasts.current };
+    setWindowState((state) => ({ ...state, toast }));
   }, []);
   const dismissToast = useCallback(() => {
     setWindowState((state) => ({ ...state, toast: null }));
@@ -140,23 +144,19 @@ export function App() {
       )}
 
       <div className={styles.body}>
-        {showSidebar &&
-          (narrow ? (
-            <>
-              <div
-                className={styles.scrim}
-                data-testid="sidebar-scrim"
-                aria-hidden="true"
-                onClick={() => useSettingsStore.getState().toggleSidebar()}
-              />
-              <Sidebar drawer width={sidebarWidth} onOpenFolder={openFolder} onOpenFile={openFile} />
-            </>
-          ) : (
-            <>
-              <Sidebar drawer={false} width={sidebarWidth} onOpenFolder={openFolder} onOpenFile={openFile} />
-              <ResizeHandle label={text.actions.toggleSidebar} onResize={resizeSidebar} />
-            </>
-          ))}
+        {/* One Sidebar in one place for both layouts, so crossing the breakpoint keeps its tab. */}
+        {showSidebar && narrow && (
+          <div
+            className={styles.scrim}
+            data-testid="sidebar-scrim"
+            aria-hidden="true"
+            onClick={() => useSettingsStore.getState().toggleSidebar()}
+          />
+        )}
+        {showSidebar && (
+          <Sidebar drawer={narrow} width={sidebarWidth} onOpenFolder={openFolder} onOpenFile={openFile} />
+        )}
+        {showSidebar && !narrow && <ResizeHandle label={text.actions.toggleSidebar} onResize={resizeSidebar} />}
 
         <main className={styles.main}>
           {!zenMode && hasDocuments && <TabBar actions={actions} />}
@@ -198,7 +198,7 @@ export function App() {
           }}
         />
       )}
-      <Toast message={windowState.toast} onDismiss={dismissToast} />
+      <Toast message={windowState.toast?.message ?? null} raised={windowState.toast?.raised} onDismiss={dismissToast} />
     </div>
   );
 }

@@ -36,13 +36,9 @@ export function TopBar({ onOpenFolder, onOpenFile, onNewFile, onAbout, onHelp, o
           active={sidebarVisible}
           onClick={toggleSidebar}
         />
-        <button
-          type="button"
-          className={styles.brand}
-          title={text.about.title}
-          aria-label={text.about.title}
-          onClick={onAbout}
-        >
+        {/* Named by its visible text, as read and as spoken to voice control; the tooltip
+            describes what it does, and names it while a narrow window hides the text. */}
+        <button type="button" className={styles.brand} title={text.about.title} onClick={onAbout}>
           <Icon name="markdown" size={18} className={styles.brandIcon} />
           <span className={styles.brandName}>{text.app.title}</span>
         </button>

@@ -328,6 +328,18 @@ describe("hydration", () => {
     expect(settingsRecord(store())).toStrictEqual(DEFAULT_RECORD);
   });
 
+  it("a recent list stored as null still lets the open and save flows add to it", async () => {
+    hostWithStoredValue({ theme: "dark", recentFiles: null, recentFolders: null });
+    await store().hydrate();
+    expect(() => store().pushRecentFile({ path: "/n/a.md", name: "a.md" })).not.toThrow();
+    expect(() => store().pushRecentFolder({ path: "/n", name: "n" })).not.toThrow();
+    expect([store().theme, store().recentFiles, store().recentFolders]).toStrictEqual([
+      "dark",
+      [{ path: "/n/a.md", name: "a.md" }],
+      [{ path: "/n", name: "n" }],
+    ]);
+  });
+
   it("runs once; a second call neither reads again nor writes", async () => {
     hostWithStoredValue({ theme: "dark" });
     const first = store().hydrate();

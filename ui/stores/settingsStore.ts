@@ -1,5 +1,8 @@
 import { create } from "zustand";
 import { resetSettingsFileForTests, settingsFile } from "./settingsFile";
+import { MAX_EDITOR_FONT_SIZE, MAX_RECENT_ITEMS, MIN_EDITOR_FONT_SIZE, settingsFromStored } from "./storedSettings";
+
+export { MAX_EDITOR_FONT_SIZE, MAX_RECENT_ITEMS, MIN_EDITOR_FONT_SIZE };
 
 /** Colour theme preference; "system" follows the system's appearance. */
 export type ThemePreference = "system" | "light" | "dark";
@@ -87,12 +90,6 @@ export interface SettingsState extends Settings {
   hydrate(): Promise<void>;
 }
 
-/** Smallest editor font size in px. */
-export const MIN_EDITOR_FONT_SIZE = 11;
-/** Largest editor font size in px. */
-export const MAX_EDITOR_FONT_SIZE = 24;
-/** Length limit of each recent list. */
-export const MAX_RECENT_ITEMS = 8;
 /** The key of the store file under which the settings record is kept. */
 export const SETTINGS_KEY = "settings";
 
@@ -176,16 +173,6 @@ function isRecord(value: unknown): value is Record<string, unknown> {
   return typeof value === "object" && value !== null && !Array.isArray(value);
 }
 
-// Only the known names are taken over, so `hydrated`, `zenMode`, the actions or anything else
-// a file might hold can never enter the state.
-function mergeStored(stored: Record<string, unknown>): Settings {
-  const merged: Record<string, unknown> = { ...DEFAULT_SETTINGS };
-  for (const key of SETTINGS_KEYS) {
-    if (Object.hasOwn(stored, key)) merged[key] = stored[key];
-  }
-  return merged as unknown as Settings;
-}
-
 async function runHydration(): Promise<void> {
   let stored: unknown;
   try {
@@ -202,7 +189,9 @@ async function runHydration(): Promise<void> {
     // Until now every field held its default plus the early changes; rebuilding from the
     // defaults and replaying those changes puts each of them (toggles included) exactly once
     // on top of what the file held.
-    let next = mergeStored(stored);
+    // Only the known names, each with its default's type, are taken over, so `hydrated`,
+    // `zenMode`, the actions or a value of the wrong kind can never enter the state.
+    let next = settingsFromStored(stored, DEFAULT_SETTINGS);
     for (const change of early) next = { ...next, ...change(next) };
     useSettingsStore.setState({ ...next, hydrated: true });
   } else {

@@ -6,15 +6,19 @@
 export const BREAKPOINTS = {
   /** At or below: the split view stacks and dialogs with side navigation use one column. */
   narrow: 680,
-  /** At or below: the top bar hides the product name. */
+  /** Below (not at): the top bar hides the product name. */
   topbarBrand: 720,
-  /** At or below: the top bar's centre group aligns to the start. */
+  /** Below (not at): the top bar's centre group aligns to the start. */
   topbarCentre: 560,
 } as const;
 
-/** `matchMedia` queries that match while the window is at most as wide as each breakpoint. */
+// "Below a width" as a media query: max-width is inclusive, so the bound stops just short of
+// the width itself (fractional widths occur with page zoom).
+const below = (px: number) => `(max-width: ${px - 0.02}px)`;
+
+/** `matchMedia` queries that match while the window is in the range each breakpoint names. */
 export const MEDIA_QUERIES = {
   narrow: `(max-width: ${BREAKPOINTS.narrow}px)`,
-  topbarBrand: `(max-width: ${BREAKPOINTS.topbarBrand}px)`,
-  topbarCentre: `(max-width: ${BREAKPOINTS.topbarCentre}px)`,
+  topbarBrand: below(BREAKPOINTS.topbarBrand),
+  topbarCentre: below(BREAKPOINTS.topbarCentre),
 } as const;

@@ -30,10 +30,17 @@ afterEach(() => {
   vi.useRealTimers();
 });
 
-function synced(source: HTMLElement, preview: HTMLElement) {
+function synced(
+  source: HTMLElement,
+  preview: HTMLElement,
+  paused: () => boolean = () => false,
+  previewHoldsLead: () => boolean = () => false,
+) {
   stop = startScrollSync(
     () => source,
     () => preview,
+    paused,
+    previewHoldsLead,
   );
   vi.advanceTimersToNextFrame();
 }
@@ -170,18 +177,33 @@ describe("pausing", () => {
     const source = scroller(2000, 500);
     const preview = scroller(4000, 800);
     let paused = true;
-    stop = startScrollSync(
-      () => source,
-      () => preview,
-      () => paused,
-    );
-    vi.advanceTimersToNextFrame();
+    synced(source, preview, () => paused);
 
     preview.scrollToAndNotify(2000);
     source.scrollToAndNotify(300);
     expect([source.scrollTop, preview.scrollTop]).toEqual([300, 2000]);
 
     paused = false;
+    source.scrollToAndNotify(750);
+    expect(preview.scrollTop).toBe(1600);
+  });
+});
+
+describe("the preview holding the lead", () => {
+  it("lets the source follow the preview but never move it, until the hold ends", () => {
+    const source = scroller(2000, 500);
+    const preview = scroller(4000, 800);
+    let held = true;
+    synced(source, preview, undefined, () => held);
+
+    preview.scrollToAndNotify(3200);
+    expect(source.scrollTop).toBe(1500);
+    // Long after, the source editor corrects its own position once it has measured its lines.
+    vi.advanceTimersByTime(SCROLL_LEADER_HOLD_MS * 4);
+    source.scrollToAndNotify(1430);
+    expect(preview.scrollTop).toBe(3200);
+
+    held = false;
     source.scrollToAndNotify(750);
     expect(preview.scrollTop).toBe(1600);
   });

@@ -14,11 +14,15 @@ type Side = "source" | "preview";
  * display frame. The side that scrolls first leads; the follower's own scroll events are ignored
  * until the leader has been quiet for {@link SCROLL_LEADER_HOLD_MS}, which keeps the two
  * handlers from driving each other. While `paused` answers true, neither side follows the other.
+ * While `previewHoldsLead` answers true, the source follows the preview but never leads it: the
+ * source editor also scrolls by itself (it corrects its position once it has measured lines it
+ * only estimated before), and after a jump inside the preview that must not move the preview.
  */
 export function startScrollSync(
   findSource: ScrollerLookup,
   findPreview: ScrollerLookup,
   paused: () => boolean = () => false,
+  previewHoldsLead: () => boolean = () => false,
 ): () => void {
   let frame: number | null = null;
   let timer: ReturnType<typeof setTimeout> | null = null;
@@ -31,6 +35,7 @@ export function startScrollSync(
   const follow = (side: Side, from: HTMLElement, to: HTMLElement) => {
     // A jump that places both sides itself (the outline's) must not be undone by the sync.
     if (paused()) return;
+    if (side === "source" && previewHoldsLead()) return;
     const echo = written.get(from);
     written.delete(from);
     if (echo !== undefined && Math.abs(from.scrollTop - echo) <= 1) return;

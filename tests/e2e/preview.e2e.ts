@@ -162,7 +162,10 @@ describe("opening documents", () => {
       a.browser.execute(() =>
         [...document.querySelectorAll<HTMLImageElement>("article.markdown-body img")].map((img) => [img.alt, img.complete && img.naturalWidth === 480]),
       );
-    await waitFor("both pictures", async () => (await loaded()).every(([, ok]) => ok) && (await loaded()).length === 2, 10_000).catch(() => undefined);
+    await waitFor("both pictures", async () => {
+      const pictures = await loaded();
+      return pictures.length === 2 && pictures.every(([, ok]) => ok);
+    }, 10_000).catch(() => undefined);
     expect(await loaded()).toEqual([
       ["literal", true],
       ["blank", true],

@@ -646,10 +646,11 @@ describe("the live editor", () => {
     await waitFor("both edits in the source", async () => (await editorText(a)) === afterSecond).catch(async () => {
       throw new Error(`the source shows ${JSON.stringify(await editorText(a))}`);
     });
-    const items = await a.browser.execute(() =>
-      [...document.querySelectorAll("article.markdown-body ul li")].map((li) => li.textContent?.trim()),
-    );
-    expect(items).toEqual(["map", "compass", "torch"]);
+    // A document's page is built in the background after a mode switch.
+    const items = () =>
+      a.browser.execute(() => [...document.querySelectorAll("article.markdown-body ul li")].map((li) => li.textContent?.trim()));
+    await waitFor("the list in the preview", async () => (await items()).length > 0);
+    expect(await items()).toEqual(["map", "compass", "torch"]);
     // Autosave writes what the live editor produced.
     await waitFor("the autosave", async () => readFileSync(file, "utf8") === afterSecond);
   });

@@ -9,18 +9,13 @@ import path from "node:path";
 import { deflateSync } from "node:zlib";
 import { describe, expect, test } from "vitest";
 import { type App, repoRoot, sleep, useApp } from "./harness";
-import { type DialogView, type TabState, clickButton, editorText, focusEditorEnd, folderFor, openDialog, previewText, storedSettings, tabs, settingsPath } from "./page";
+import { type DialogView, type TabState, LIVE_EDITOR, activeTab, caretAtEndOfLiveBlock, chooseMode, clickButton, editorText, focusEditorEnd, folderFor, liveEditorShows, openDialog, openFromTopBar, previewText, put, storedSettings, tabs, settingsPath, typeText, waitFor } from "./page";
 
 const FIXTURES = path.join(repoRoot, "tests", "e2e", "fixtures", "workspace");
 
 // =============================================================================================
 // Files
 
-function put(file: string, content: string | Uint8Array): string {
-  mkdirSync(path.dirname(file), { recursive: true });
-  writeFileSync(file, content);
-  return file;
-}
 
 
 // PNG writing, so that every picture the tests paste or show has known bytes and a known size.
@@ -80,52 +75,13 @@ function ridgePicture(width = 480, height = 180): Buffer {
 // =============================================================================================
 // Waiting
 
-async function waitFor<T>(what: string, probe: () => Promise<T | undefined | false | null>, timeoutMs = 8_000): Promise<T> {
-  const deadline = Date.now() + timeoutMs;
-  for (;;) {
-    const last = await probe();
-    if (last !== undefined && last !== false && last !== null) return last;
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
-    await sleep(50);
-  }
-}
-
 // =============================================================================================
 // Reading the window
-
-async function activeTab(a: App): Promise<TabState | undefined> {
-  return (await tabs(a)).find((t) => t.active);
-}
 
 type DialogRequest = Record<string, unknown>;
 
 // =============================================================================================
 // Acting
-
-/** Opens `file` through the top bar's Open File button, the open dialog answered with it. */
-async function openFromTopBar(a: App, file: string): Promise<void> {
-  await a.call("test.queue_dialog_answers", { answers: [file] });
-  await a.browser.$("header").$("button*=Open File").click();
-  await waitFor(`the tab of ${path.basename(file)}`, async () => (await activeTab(a))?.title === file);
-}
-
-/** Chooses a view mode in the document toolbar's switch ("Source", "Split" or "Live"). */
-async function chooseMode(a: App, mode: "Source" | "Split" | "Live"): Promise<void> {
-  await a.browser.$(`[role="radio"][title="${mode}"]`).click();
-  await waitFor(`the ${mode} mode`, async () =>
-    (await a.browser.$(`[role="radio"][title="${mode}"]`).getAttribute("aria-checked")) === "true",
-  );
-}
-
-/**
- * Types `text` into whatever has the keyboard focus; "\n" presses Enter. One key per call: the
- * driver sends a call's keys all at once, and then drops the second of two equal characters
- * ("addition" arrives as "adition", also in a plain text area), and the live editor loses the
- * spaces after the first ("a b c" arrives as "a bc"). Keys a person types never come that fast.
- */
-async function typeText(a: App, text: string): Promise<void> {
-  for (const c of text) await a.browser.keys([c === "\n" ? "\uE007" : c]);
-}
 
 async function setThemePreference(a: App, wanted: "light" | "dark"): Promise<void> {
   for (let clicks = 0; clicks < 3; clicks++) {
@@ -534,32 +490,6 @@ describe("changes made by other programs to a document with unsaved edits", () =
 });
 
 // =============================================================================================
-
-const LIVE_EDITOR = '[data-testid="live-area"] .ProseMirror';
-
-/** Waits until the live editor is built and shows `text` somewhere. */
-async function liveEditorShows(a: App, text: string): Promise<void> {
-  await waitFor(`the live editor showing ${JSON.stringify(text)}`, async () =>
-    a.browser.execute(
-      (css: string, wanted: string) => document.querySelector(css)?.textContent?.includes(wanted) ?? false,
-      LIVE_EDITOR,
-      text,
-    ),
-  );
-}
-
-/** Clicks the live editor's block element that holds `text` and puts the caret at its end. */
-async function caretAtEndOfLiveBlock(a: App, selector: string, text: string): Promise<void> {
-  const found = await a.browser.execute(
-    (css: string, wanted: string) =>
-      [...document.querySelectorAll<HTMLElement>(css)].find((element) => element.textContent?.trim() === wanted) ?? null,
-    `${LIVE_EDITOR} ${selector}`,
-    text,
-  );
-  if (!found) throw new Error(`the live editor has no ${selector} reading ${JSON.stringify(text)}`);
-  await a.browser.$(found as unknown as WebdriverIO.Element).click();
-  await a.browser.keys(["End"]);
-}
 
 /** Local time from a pasted image's name "image-YYYYMMDD-HHMMSS.png". */
 function timeOfImageName(name: string): Date {

@@ -84,8 +84,17 @@ export function createSourceKeeper(original: string, baseline: string): (edited:
         if (nTo > nFrom) {
           const bFrom = changed[0]!.bFrom;
           const bTo = changed[changed.length - 1]!.bTo;
-          const spliced = spliceChange(span(o, oFrom, oTo), span(b, bFrom, bTo), span(n, nFrom, nTo));
-          if (spliced !== null && sameMeaning(spliced, span(n, nFrom, nTo), definitions)) {
+          const originalSpan = span(o, oFrom, oTo);
+          const baselineSpan = span(b, bFrom, bTo);
+          const editedSpan = span(n, nFrom, nTo);
+          const spliced = spliceChange(originalSpan, baselineSpan, editedSpan);
+          // The carried change must mean what the editor's writing means, unless the editor had
+          // already changed the meaning of these blocks: then its writing is no measure, and the
+          // change is trusted to the place its surrounding text identified.
+          if (
+            spliced !== null &&
+            (sameMeaning(spliced, editedSpan, definitions) || !sameMeaning(originalSpan, baselineSpan, definitions))
+          ) {
             pieces.push({ source: o, from: oFrom, to: oTo, text: spliced });
             nextO = oTo;
             return;
@@ -122,33 +131,42 @@ export function createSourceKeeper(original: string, baseline: string): (edited:
   };
 }
 
-/** Lines up the original's blocks with the editor's writing of them, by what they render as. */
+/**
+ * Lines up the original's blocks with the editor's writing of them, by what they render as. Link
+ * definitions are left out: the editor never writes them, and they stay where they are.
+ */
 function pairBlocks(o: MarkdownBlocks, b: MarkdownBlocks): Unit[] {
-  const oMeanings = o.blocks.map((block) => meaningOf(block.node, o.definitions));
+  const written = o.blocks.flatMap((block, index) => (block.node.type === "definition" ? [] : [index]));
+  const oMeanings = written.map((index) => meaningOf(o.blocks[index]!.node, o.definitions));
   const bMeanings = b.blocks.map((block) => meaningOf(block.node, o.definitions));
   const units: Unit[] = [];
+  // Positions in `written` (the original's blocks) and in the editor's blocks.
   let i = 0;
   let j = 0;
+  const unit = (iFrom: number, iTo: number, bFrom: number, bTo: number): Unit =>
+    iFrom === iTo
+      ? { oFrom: -1, oTo: -1, bFrom, bTo }
+      : { oFrom: written[iFrom]!, oTo: written[iTo - 1]! + 1, bFrom, bTo };
   const gap = (iTo: number, jTo: number) => {
     const oCount = iTo - i;
     const bCount = jTo - j;
     if (bCount === 0) return;
-    if (oCount === bCount) {
+    if (oCount === 0) {
+      for (let step = 0; step < bCount; step++) units.push(unit(i, i, j + step, j + step + 1));
+    } else if (oCount === bCount) {
       // Written differently but standing in the same place: the editor's version of that block.
-      for (let step = 0; step < oCount; step++) units.push({ oFrom: i + step, oTo: i + step + 1, bFrom: j + step, bTo: j + step + 1 });
-    } else if (oCount === 0) {
-      for (let step = 0; step < bCount; step++) units.push({ oFrom: -1, oTo: -1, bFrom: j + step, bTo: j + step + 1 });
+      for (let step = 0; step < bCount; step++) units.push(unit(i + step, i + step + 1, j + step, j + step + 1));
     } else {
-      units.push({ oFrom: i, oTo: iTo, bFrom: j, bTo: jTo });
+      units.push(unit(i, iTo, j, jTo));
     }
   };
   for (const [iMatch, jMatch] of matchSequences(oMeanings, bMeanings)) {
     gap(iMatch, jMatch);
-    units.push({ oFrom: iMatch, oTo: iMatch + 1, bFrom: jMatch, bTo: jMatch + 1 });
+    units.push(unit(iMatch, iMatch + 1, jMatch, jMatch + 1));
     i = iMatch + 1;
     j = jMatch + 1;
   }
-  gap(o.blocks.length, b.blocks.length);
+  gap(written.length, b.blocks.length);
   return units;
 }
 

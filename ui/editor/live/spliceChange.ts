@@ -3,6 +3,8 @@
 
 /** The most characters of context used to find where a change belongs. */
 const CONTEXT = 64;
+/** The fewest, unless the text next to the change is shorter: a letter or two occur anywhere. */
+const MIN_CONTEXT = 8;
 
 /**
  * Applies the change that turns `before` into `after` (everything between their common start
@@ -49,7 +51,7 @@ function locate(original: string, before: string, prefix: number, suffix: number
  * `text` where that piece meets the change, or -1.
  */
 function uniqueContext(text: string, context: string, side: "end" | "start"): number {
-  for (let length = context.length; length > 0; length--) {
+  for (let length = context.length; length >= Math.min(MIN_CONTEXT, context.length) && length > 0; length--) {
     const part = side === "end" ? context.slice(context.length - length) : context.slice(0, length);
     const found = onlyOccurrence(text, part);
     if (found === "many") return -1;

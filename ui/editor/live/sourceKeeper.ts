@@ -6,7 +6,7 @@
 // blocks it still writes the same way were not touched and keep their original source; a
 // touched block gets the person's change applied to its original source where the change can
 // be placed there with the same result, and the editor's writing of it otherwise.
-import { blockSource, meaningOf, parseBlocks, type MarkdownBlocks } from "./markdownBlocks";
+import { blockSource, meaningOf, parseBlocks, reparseBlocks, type MarkdownBlocks } from "./markdownBlocks";
 import { matchSequences } from "./sequenceDiff";
 import { spliceChange } from "./spliceChange";
 
@@ -36,11 +36,19 @@ interface Piece {
  * starting text, and the person's changes elsewhere. `edited === baseline` gives `original`.
  */
 export function createSourceKeeper(original: string, baseline: string): (edited: string) => string {
+  // Reading both texts is done on the first edit: a visit that changes nothing costs nothing.
+  let keep: ((edited: string) => string) | undefined;
+  return (edited) => {
+    if (edited === baseline) return original;
+    keep ??= prepareKeeper(original, baseline);
+    return keep(edited);
+  };
+}
+
+function prepareKeeper(original: string, baseline: string): (edited: string) => string {
   const o = parseBlocks(original);
   const b = parseBlocks(baseline);
   const units = pairBlocks(o, b);
-  const unitOfB = new Int32Array(b.blocks.length);
-  units.forEach((unit, index) => unitOfB.fill(index, unit.bFrom, unit.bTo));
   // Blocks of the original that the editor does not write at all (link definitions, anything it
   // drops) are kept wherever they stood, also when the blocks around them are edited.
   const kept = new Uint8Array(o.blocks.length).fill(1);
@@ -55,9 +63,12 @@ export function createSourceKeeper(original: string, baseline: string): (edited:
     .filter((source) => source !== "")
     .join("\n");
 
+  // The previous report's blocks: the next edited text differs from it only where the person
+  // typed since, so only that part is parsed again.
+  let lastEdited = b;
   return (edited) => {
-    if (edited === baseline) return original;
-    const n = parseBlocks(edited);
+    const n = reparseBlocks(lastEdited, edited);
+    lastEdited = n;
     const editedSources = n.blocks.map((_, index) => blockSource(n, index));
     const nOfB = new Int32Array(b.blocks.length).fill(-1);
     for (const [j, k] of matchSequences(baselineSources, editedSources)) nOfB[j] = k;

@@ -5,6 +5,7 @@ import remarkFrontmatter from "remark-frontmatter";
 import remarkParse from "remark-parse";
 import { unified, type PluggableList } from "unified";
 import { previewChain } from "../../preview/renderChain";
+import { commonEnds } from "./commonEnds";
 
 const chainPlugins: PluggableList = previewChain.remarkPlugins ?? [];
 const parser = unified().use(remarkParse).use(chainPlugins).freeze();
@@ -47,13 +48,7 @@ export function reparseBlocks(previous: MarkdownBlocks, text: string): MarkdownB
   const old = previous.text;
   const blocks = previous.blocks;
   if (old === text) return previous;
-  const limit = Math.min(old.length, text.length);
-  let prefix = 0;
-  while (prefix < limit && old.charCodeAt(prefix) === text.charCodeAt(prefix)) prefix++;
-  let suffix = 0;
-  while (suffix < limit - prefix && old.charCodeAt(old.length - 1 - suffix) === text.charCodeAt(text.length - 1 - suffix)) {
-    suffix++;
-  }
+  const { prefix, suffix } = commonEnds(old, text);
   const changeEnd = old.length - suffix;
   const shift = text.length - old.length;
   const changed = firstBlockEndingAtOrAfter(blocks, prefix);

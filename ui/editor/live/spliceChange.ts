@@ -1,5 +1,6 @@
 // Carrying one change from one writing of a text over to another writing of it: the person
 // edited the editor's writing, and the same edit is wanted in the original source.
+import { commonEnds } from "./commonEnds";
 
 /** The most characters of context used to find where a change belongs. */
 const CONTEXT = 64;
@@ -13,16 +14,7 @@ const MIN_CONTEXT = 8;
  * there too. Returns null when no such place exists.
  */
 export function spliceChange(original: string, before: string, after: string): string | null {
-  const limit = Math.min(before.length, after.length);
-  let prefix = 0;
-  while (prefix < limit && before.charCodeAt(prefix) === after.charCodeAt(prefix)) prefix++;
-  let suffix = 0;
-  while (
-    suffix < limit - prefix &&
-    before.charCodeAt(before.length - 1 - suffix) === after.charCodeAt(after.length - 1 - suffix)
-  ) {
-    suffix++;
-  }
+  const { prefix, suffix } = commonEnds(before, after);
   const removed = before.slice(prefix, before.length - suffix);
   const inserted = after.slice(prefix, after.length - suffix);
   const at = locate(original, before, prefix, suffix, removed);

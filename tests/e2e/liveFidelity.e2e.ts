@@ -36,11 +36,14 @@ interface Case {
   sourceEnd?: string;
   /** The front matter block, whose bytes must survive. */
   frontMatter?: string;
+  /** A picture of the split view after the edit is taken under this name. */
+  picture?: string;
 }
 
 const CORPUS: Case[] = [
   {
     name: "YAML front matter",
+    picture: "live-fidelity-front-matter",
     frontMatter: "---\ntitle: Field notes\ntags: [demo]\n---\n",
     text: "---\ntitle: Field notes\ntags: [demo]\n---\n\n# Field notes\n\nFirst day on the ridge.\n",
     paragraph: "First day on the ridge.",
@@ -143,7 +146,7 @@ describe("one keystroke in Live", () => {
 
   test.each(CORPUS)("changes nothing else in a document with $name", async (entry) => {
     const a = app();
-    const { text, paragraph, selector = "p", sourceEnd = paragraph, frontMatter } = entry;
+    const { text, paragraph, selector = "p", sourceEnd = paragraph, frontMatter, picture } = entry;
     const folder = folderFor(a, `case-${CORPUS.indexOf(entry)}`);
     const file = put(path.join(folder, "notes.md"), text);
     await openFromTopBar(a, file);
@@ -162,6 +165,7 @@ describe("one keystroke in Live", () => {
     }, 10_000);
     // Autosave writes what the live editor left.
     await waitFor("the autosave", async () => readFileSync(file, "utf8") === result, 10_000);
+    if (picture) await a.screenshot(picture);
 
     if (frontMatter) expect(result.startsWith(frontMatter), `front matter kept in ${JSON.stringify(result)}`).toBe(true);
     const resultPreview = await previewOf(a, result);

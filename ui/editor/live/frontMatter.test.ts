@@ -12,6 +12,7 @@ describe("splitFrontMatter", () => {
     ["an empty block", "---\n---\nText\n", "---\n---\n"],
     ["a block that ends the text", "---\na: 1\n---", "---\na: 1\n---"],
     ["a YAML block holding a TOML fence", "---\n+++\n---\nText\n", "---\n+++\n---\n"],
+    ["a block after a byte order mark", "\uFEFF---\na: 1\n---\nText\n", "\uFEFF---\na: 1\n---\n"],
   ])("sets aside %s", (_name, text, frontMatter) => {
     const split = splitFrontMatter(text);
     expect(split.frontMatter).toBe(frontMatter);
@@ -45,6 +46,8 @@ describe("splitFrontMatter", () => {
     " ---\na: 1\n---\nText\n",
     "\n---\na: 1\n---\n",
     "---\na: 1\nText\n",
+    "\uFEFF---\na: 1\n---\nText\n",
+    "\uFEFF# Title\n",
   ])("agrees with the preview's parser on %j", (text) => {
     const first = parseBlocks(text).blocks[0];
     const type: string | undefined = first?.node.type;

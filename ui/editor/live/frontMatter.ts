@@ -43,7 +43,8 @@ export function splitFrontMatter(text: string): FrontMatterSplit {
   const lines = linesFrom(text, 0);
   const first = lines.next();
   if (first.done) return none;
-  const fence = FENCES.find((pattern) => pattern.test(content(first.value.line)));
+  // A byte order mark is not part of the first line for the parser.
+  const fence = FENCES.find((pattern) => pattern.test(content(first.value.line).replace(/^\uFEFF/, "")));
   // A fence that ends the text has no line after it, so it cannot open a block.
   if (!fence || !/[\r\n]$/.test(first.value.line)) return none;
   let end = -1;

@@ -36,6 +36,12 @@ describe("meaningOf", () => {
   });
 });
 
+describe("parseBlocks", () => {
+  it("finds each block's source also after a byte order mark", () => {
+    expect(outline(parseBlocks("\uFEFF# Title\n\nText\n"))).toEqual([["heading", "# Title"], ["paragraph", "Text"]]);
+  });
+});
+
 describe("reparseBlocks", () => {
   const BASE = "# Title\n\nFirst para.\n\n- a\n- b\n\n```js\nlet a;\n```\n\nLast para.\n";
 

@@ -90,11 +90,13 @@ function firstBlockEndingAtOrAfter(blocks: readonly MarkdownBlock[], offset: num
 /** The top-level blocks of `text`, their ranges moved by `offset`. */
 function topLevelBlocks(text: string, offset: number): MarkdownBlock[] {
   const root = (offset === 0 ? parser : innerParser).parse(text) as Root;
+  // The parser drops a byte order mark before counting.
+  const from = offset + (text.charCodeAt(0) === 0xfeff ? 1 : 0);
   const blocks: MarkdownBlock[] = [];
   for (const node of root.children) {
     const start = node.position?.start.offset;
     const end = node.position?.end.offset;
-    if (start !== undefined && end !== undefined) blocks.push({ start: start + offset, end: end + offset, node });
+    if (start !== undefined && end !== undefined) blocks.push({ start: start + from, end: end + from, node });
   }
   return blocks;
 }

@@ -7,9 +7,8 @@ import { execFileSync } from "node:child_process";
 import { linkSync, readFileSync } from "node:fs";
 import path from "node:path";
 import { describe, expect, test } from "vitest";
-import { activeTab, openFromTopBar, put, typeText, waitFor } from "./acting";
 import { type App, sleep, useApp, xdotool } from "./harness";
-import { focusEditorEnd, folderFor, previewText, tabs } from "./page";
+import { activeTab, focusEditorEnd, folderFor, openFromTopBar, previewText, put, tabs, typeText, waitFor } from "./page";
 
 /** The application's own process (the driver's child), or undefined once it has ended. */
 function appProcess(a: App): number | undefined {

@@ -6,9 +6,8 @@
 import { readFileSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { describe, expect, test } from "vitest";
-import { activeTab, caretAtEndOfLiveBlock, chooseMode, liveEditorShows, openFromTopBar, put, typeText, waitFor } from "./acting";
 import { type App, sleep, useApp } from "./harness";
-import { clickButton, editorText, focusEditorEnd, folderFor, openDialog, tabs } from "./page";
+import { activeTab, caretAtEndOfLiveBlock, chooseMode, clickButton, editorText, focusEditorEnd, folderFor, liveEditorShows, openDialog, openFromTopBar, put, tabs, typeText, waitFor } from "./page";
 
 /** The default autosave delay: a document is written this long after the last change. */
 const AUTOSAVE_DELAY_MS = 1_500;

@@ -8,9 +8,8 @@ import { copyFileSync, existsSync, mkdirSync, readFileSync, readdirSync, renameS
 import path from "node:path";
 import { deflateSync } from "node:zlib";
 import { describe, expect, test } from "vitest";
-import { LIVE_EDITOR, activeTab, caretAtEndOfLiveBlock, chooseMode, liveEditorShows, openFromTopBar, put, typeText, waitFor } from "./acting";
 import { type App, repoRoot, sleep, useApp } from "./harness";
-import { type DialogView, type TabState, clickButton, editorText, focusEditorEnd, folderFor, openDialog, previewText, storedSettings, tabs, settingsPath } from "./page";
+import { activeTab, caretAtEndOfLiveBlock, chooseMode, clickButton, type DialogView, editorText, focusEditorEnd, folderFor, LIVE_EDITOR, liveEditorShows, openDialog, openFromTopBar, previewText, put, settingsPath, storedSettings, tabs, type TabState, typeText, waitFor } from "./page";
 
 const FIXTURES = path.join(repoRoot, "tests", "e2e", "fixtures", "workspace");
 

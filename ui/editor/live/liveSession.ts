@@ -6,6 +6,7 @@ import { Crepe, CrepeFeature } from "@milkdown/crepe";
 import { setCodeMirrorTheme } from "@milkdown/crepe/feature/code-mirror";
 import { codeBlockTheme } from "./codeBlockTheme";
 import { setHoldsPendingEdits } from "../../stores/pendingEdits";
+import { createLiveText } from "./liveFidelity";
 import { withoutUnsavedImages, type LiveImageOptions } from "./liveImages";
 
 /** What a live editing session starts from and reports to. */
@@ -66,9 +67,12 @@ export function startLiveSession(container: HTMLElement, options: LiveSessionOpt
   if (className) root.className = className;
   container.append(root);
 
+  // Front matter stays out of the editor, and what the editor rewrites without being asked is
+  // given back its original source.
+  const live = createLiveText(text);
   const crepe = new Crepe({
     root,
-    defaultValue: text,
+    defaultValue: live.editorText,
     featureConfigs: { [CrepeFeature.ImageBlock]: images },
   });
   let state: "building" | "ready" | "failed" | "stopped" = "building";
@@ -95,7 +99,7 @@ export function startLiveSession(container: HTMLElement, options: LiveSessionOpt
     if (state !== "ready" || !unreported) return;
     let markdown = reported;
     try {
-      markdown = crepe.getMarkdown();
+      markdown = live.documentText(crepe.getMarkdown());
     } catch {
       // Nothing more can be read from a broken editor; what it reported stands.
     }
@@ -138,10 +142,13 @@ export function startLiveSession(container: HTMLElement, options: LiveSessionOpt
         return;
       }
       state = "ready";
-      reported = crepe.getMarkdown();
+      const baseline = crepe.getMarkdown();
+      live.start(baseline);
+      reported = live.documentText(baseline);
       crepe.on((listener) => {
-        listener.markdownUpdated((_ctx, markdown) => {
+        listener.markdownUpdated((_ctx, written) => {
           if (state !== "ready") return;
+          const markdown = live.documentText(written);
           // The editor also tidies its own document (a trailing paragraph after a list, list
           // labels) without anyone typing; reporting that would rewrite a file nobody edited.
           if (!unreported) {

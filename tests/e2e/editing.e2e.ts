@@ -8,7 +8,7 @@ import { copyFileSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { afterEach, beforeAll, describe, expect, test } from "vitest";
 import { type App, entryUrl, launchApp, repoRoot, sleep, useApp, xdotool } from "./harness";
-import { type DialogView, type TabState, clickButton, editorText, focusEditorEnd, folderFor, openDialog, previewText, storedSettings, tabs, settingsPath } from "./page";
+import { type DialogView, type TabState, clickButton, editorText, focusEditorEnd, folderFor, openDialog, previewText, put, storedSettings, tabs, settingsPath, waitFor } from "./page";
 
 const AUTOSAVE_DELAY_MS = 1500;
 const FIXTURES = path.join(repoRoot, "tests", "e2e", "fixtures");
@@ -18,30 +18,6 @@ interface Rect {
   top: number;
   width: number;
   height: number;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Files
-
-function put(file: string, content: string): string {
-  mkdirSync(path.dirname(file), { recursive: true });
-  writeFileSync(file, content);
-  return file;
-}
-
-
-// ---------------------------------------------------------------------------------------------
-// Waiting
-
-async function waitFor<T>(what: string, probe: () => Promise<T | undefined | false>, timeoutMs = 8_000): Promise<T> {
-  const deadline = Date.now() + timeoutMs;
-  let last: T | undefined | false;
-  for (;;) {
-    last = await probe();
-    if (last !== undefined && last !== false) return last;
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
-    await sleep(100);
-  }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -169,6 +169,17 @@ export async function caretAtEndOfLiveBlock(a: App, selector: string, text: stri
     text,
   );
   if (!found) throw new Error(`the live editor has no ${selector} reading ${JSON.stringify(text)}`);
-  await a.browser.$(found as unknown as WebdriverIO.Element).click();
-  await a.browser.keys(["End"]);
+  // Code blocks build editors of their own while the live editor settles, and one of them can
+  // take the focus from a click made meanwhile: click again until the caret is in the block.
+  for (let attempt = 0; ; attempt++) {
+    await a.browser.$(found as unknown as WebdriverIO.Element).click();
+    await a.browser.keys(["End"]);
+    const inBlock = await a.browser.execute((element: HTMLElement) => {
+      const anchor = document.getSelection()?.anchorNode ?? null;
+      return anchor !== null && element.contains(anchor) && !document.activeElement?.closest(".cm-editor");
+    }, found as unknown as HTMLElement);
+    if (inBlock) return;
+    if (attempt >= 5) throw new Error(`the caret does not stay in the ${selector} reading ${JSON.stringify(text)}`);
+    await sleep(300);
+  }
 }

@@ -109,17 +109,21 @@ export function EditorPane({
   // last text an editor reported is remembered beside what the store made of it, so that the
   // editor is handed back the very string it reported and never takes it for an outside change.
   const lastReport = useRef({ stored: "", shown: "" });
+  // Flows run after the render that made them, so they read the document as the store holds it now.
+  const currentDoc = useCallback(
+    () => useDocumentStore.getState().documents.find((record) => record.id === docId),
+    [docId],
+  );
   const editorValue = lastReport.current.stored === doc.content ? lastReport.current.shown : editorTextOf(doc.content);
   const setContent = useCallback(
     (text: string) => {
-      const store = useDocumentStore.getState();
-      const current = store.documents.find((record) => record.id === docId);
+      const current = currentDoc();
       if (!current) return;
       const stored = withLineEndingsOf(current.content, text);
       lastReport.current = { stored, shown: text };
-      store.setContent(docId, stored);
+      useDocumentStore.getState().setContent(docId, stored);
     },
-    [docId],
+    [docId, currentDoc],
   );
   const latestConflict = useRef(onConflict);
   latestConflict.current = onConflict;
@@ -127,12 +131,12 @@ export function EditorPane({
   // text with the disk's as its saved text, and nothing is written until they have answered.
   const overtaken = useCallback(
     (outside: string) => {
-      const current = useDocumentStore.getState().documents.find((record) => record.id === docId);
+      const current = currentDoc();
       if (current && current.path !== null && editorTextOf(current.savedContent) === outside && isDirty(current)) {
         latestConflict.current?.(current);
       }
     },
-    [docId],
+    [currentDoc],
   );
   const setMode = useCallback(
     (mode: ViewMode) => useDocumentStore.getState().setMode(docId, mode),
@@ -142,11 +146,11 @@ export function EditorPane({
   // name another line by now.
   const toggleTask = useCallback(
     (line: number, renderedText: string) => {
-      const current = useDocumentStore.getState().documents.find((record) => record.id === docId);
+      const current = currentDoc();
       const toggled = current ? toggleRenderedTask(current.content, renderedText, line) : null;
       if (toggled !== null) setContent(toggled);
     },
-    [docId, setContent],
+    [currentDoc, setContent],
   );
 
   const editor = (

@@ -1,5 +1,6 @@
 import react from "@vitejs/plugin-react";
-import { defineConfig } from "vite";
+import path from "node:path";
+import { defineConfig, type Plugin } from "vite";
 import type { Plugin as PostcssPlugin } from "postcss";
 
 // Font faces list every format they ship; the web view reads WOFF2, so the others would only
@@ -17,6 +18,20 @@ const woff2Only: PostcssPlugin = {
   },
 };
 
+// Packages whose browser builds lean on the page's document, which a worker does not have; their
+// worker builds do the same without it.
+const workerBuilds: Record<string, string> = {
+  "decode-named-character-reference": "node_modules/decode-named-character-reference/index.js",
+  "hast-util-from-html-isomorphic": "node_modules/hast-util-from-html-isomorphic/index.js",
+};
+const workerResolution: Plugin = {
+  name: "worker-builds",
+  enforce: "pre",
+  resolveId(id) {
+    return id in workerBuilds ? path.resolve(import.meta.dirname, workerBuilds[id]) : null;
+  },
+};
+
 // The host serves the built files from its own origin (tindra://localhost/) with a
 // Content-Security-Policy of "script-src 'self'", and every output file becomes one entry
 // of the executable's asset table.
@@ -25,6 +40,8 @@ export default defineConfig({
   base: "/",
   plugins: [react()],
   css: { postcss: { plugins: [woff2Only] } },
+  // The preview's renderer runs as a module worker, so that it can load rare parts on demand.
+  worker: { format: "es", plugins: () => [workerResolution] },
   build: {
     outDir: "../build/ui",
     emptyOutDir: true,

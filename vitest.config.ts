@@ -6,6 +6,7 @@ export default defineConfig({
   test: {
     environment: "happy-dom",
     include: ["ui/**/*.test.ts", "ui/**/*.test.tsx"],
+    setupFiles: ["ui/test/setup.ts"],
     restoreMocks: true,
     unstubGlobals: true,
   },

@@ -1,10 +1,9 @@
-import { usePacedText } from "./pacedText";
-import { memo, useCallback, useDeferredValue, useLayoutEffect, useMemo, useRef, type Ref } from "react";
-import Markdown, { type Components } from "react-markdown";
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type Ref } from "react";
 import { RenderGuard } from "../components/RenderGuard";
 import { text } from "../text/catalogue";
 import { createPreviewOverrides } from "./previewOverrides";
-import { previewChain } from "./renderChain";
+import { blockComponents, PageBlocks } from "./blocks/PageBlocks";
+import { openRenderSession, type RenderedPage, type RenderSession } from "./blocks/renderClient";
 import styles from "./MarkdownPreview.module.css";
 
 /** Inputs of {@link MarkdownPreview}. */
@@ -68,16 +67,9 @@ export function MarkdownPreview({ content, basePath, documentPath, onToggleTask,
     [folder, canToggle],
   );
 
-  // Large documents are rebuilt once typing pauses rather than on every keystroke; while
-  // keystrokes arrive, React renders the editor first and the page after, and a render that a
-  // newer text overtakes is dropped instead of finished.
-  const renderCost = useRef(0);
-  const pacedContent = usePacedText(content, () => renderCost.current);
-  const deferredContent = useDeferredValue(pacedContent, "");
-  const reportRendered = useCallback((text: string, ms: number) => {
-    renderedText.current = text;
-    renderCost.current = ms;
-  }, []);
+  const pageComponents = useMemo(() => blockComponents(components), [components]);
+  const page = useRenderedPage(content);
+  renderedText.current = page.text;
 
   const attach = useCallback(
     (element: HTMLDivElement | null) => {
@@ -88,40 +80,44 @@ export function MarkdownPreview({ content, basePath, documentPath, onToggleTask,
     [ref],
   );
 
+  const notice = <p className={styles.renderNotice}>{text.errors.renderFailed}</p>;
   return (
     <div ref={attach} className={classNames(styles.preview)}>
       <article className={classNames(styles.markdownBody, "markdown-body")}>
-        {/* A document too deep for the rendering chain takes down its own page only; the next
-            change of the text tries again. */}
-        <RenderGuard retryKey={deferredContent} fallback={<p className={styles.renderNotice}>{text.errors.renderFailed}</p>}>
-          <RenderedMarkdown content={deferredContent} components={components} onRendered={reportRendered} />
-        </RenderGuard>
+        {/* A document too deep or too slow for the rendering chain takes down its own page
+            only; the next change of the text tries again. */}
+        {page.failed ? (
+          notice
+        ) : (
+          <RenderGuard retryKey={page} fallback={notice}>
+            <PageBlocks blocks={page.blocks} components={pageComponents} />
+          </RenderGuard>
+        )}
       </article>
     </div>
   );
 }
 
-// Memoised so that renders of the owner with an unchanged text skip the whole rendering chain.
-const RenderedMarkdown = memo(function RenderedMarkdown({
-  content,
-  components,
-  onRendered,
-}: {
-  content: string;
-  components: Components;
-  onRendered: (text: string, ms: number) => void;
-}) {
-  // From the start of this render to its commit: the rendering chain and the page's update.
-  const started = performance.now();
-  useLayoutEffect(() => {
-    onRendered(content, performance.now() - started);
-  });
-  return (
-    <Markdown {...previewChain} components={components}>
-      {content}
-    </Markdown>
-  );
-});
+const EMPTY_PAGE: RenderedPage = { blocks: [], text: null, failed: false };
+
+// The page of `content`, rendered away from the page's thread where it can be: it follows the
+// text as soon as a rendering is ready, and a text that changes meanwhile is rendered instead.
+function useRenderedPage(content: string): RenderedPage {
+  const [page, setPage] = useState(EMPTY_PAGE);
+  const session = useRef<RenderSession | null>(null);
+  useEffect(() => {
+    const opened = openRenderSession(setPage);
+    session.current = opened;
+    return () => {
+      opened.close();
+      session.current = null;
+    };
+  }, []);
+  useEffect(() => {
+    session.current?.render(content);
+  }, [content]);
+  return page;
+}
 
 // The folder of a file path, written with "/"; empty for a bare name or a file in the root.
 function folderOf(path: string): string {

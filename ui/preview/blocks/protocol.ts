@@ -1,0 +1,34 @@
+import type { Root } from "hast";
+import type { RenderUpdate } from "./blockSession";
+
+/** A request to the rendering worker. */
+export type RenderRequest =
+  | { type: "render"; session: number; generation: number; text: string }
+  | { type: "close"; session: number };
+
+/** A message from the rendering worker: an update of one page. */
+export interface RenderReply {
+  session: number;
+  update: RenderUpdate;
+}
+
+/** A rendered block, ready to become page elements. */
+export interface RenderedBlock {
+  /** The block's top-level nodes, without source positions. */
+  tree: Root;
+  /**
+   * The text of each heading that takes its id from its text, in order. Their ids depend on the
+   * headings before them in the document, so the block carries the placeholder
+   * {@link HEADING_ID_MARK} followed by the heading's index instead, and the page fills in the
+   * real id.
+   */
+  headings: string[];
+  /** Whether the block holds task boxes, whose `data-line` counts from the block's first line. */
+  hasTasks: boolean;
+  /** The block holds only front matter or definitions: it adds nothing to the page. */
+  silent: boolean;
+}
+
+/** Starts the id of a heading whose id is still to be assigned. Never typed by a person. */
+export const HEADING_ID_MARK = "\uE000";
+

@@ -1,0 +1,176 @@
+import type { LaidOutBlock } from "./blockSession";
+import type { RenderReply, RenderRequest } from "./protocol";
+import type { RenderedBlock } from "./protocol";
+
+/**
+ * The longest one block may take to render. A block that takes longer is given up, with its
+ * worker: documents built to be slow (thousands of nested quotes or list levels) must not keep
+ * the preview, or the machine, busy for minutes.
+ */
+export const BLOCK_TIME_LIMIT_MS = 5_000;
+
+/** One block of a page: its rendering and the document line it starts on. */
+export interface PageBlock {
+  key: number;
+  line: number;
+  block: RenderedBlock;
+}
+
+/** What a preview shows. */
+export interface RenderedPage {
+  /** The blocks, in document order; while a long text still renders, the blocks ready so far. */
+  blocks: PageBlock[];
+  /** The text the page was rendered from; null while it is only partly rendered. */
+  text: string | null;
+  /** The text could not be rendered (too deep, or over the time limit). */
+  failed: boolean;
+}
+
+/** A preview's connection to the renderer. */
+export interface RenderSession {
+  /** Renders `text`; the page follows through the session's listener. */
+  render(text: string): void;
+  /** Ends the session and frees what it holds. */
+  close(): void;
+}
+
+interface SessionState {
+  onPage: (page: RenderedPage) => void;
+  generation: number;
+  text: string;
+  cache: Map<number, RenderedBlock>;
+  layout: LaidOutBlock[] | null;
+  /** Whether a whole page is shown, so that a newer text waits until it is complete. */
+  shown: boolean;
+  busy: boolean;
+}
+
+/** Where the rendering runs: a worker, or the page's own thread where there is no worker. */
+export interface Renderer {
+  send(request: RenderRequest): void;
+  /** Ends the worker, with whatever it was rendering. */
+  stop?: () => void;
+}
+
+const sessions = new Map<number, SessionState>();
+let nextSession = 1;
+let renderer: Renderer | null = null;
+
+/** Opens a rendering session whose pages are handed to `onPage`. */
+export function openRenderSession(onPage: (page: RenderedPage) => void): RenderSession {
+  const id = nextSession++;
+  sessions.set(id, { onPage, generation: 0, text: "", cache: new Map(), layout: null, shown: false, busy: false });
+  return {
+    render(text) {
+      const state = sessions.get(id);
+      if (!state) return;
+      state.generation++;
+      state.text = text;
+      state.busy = true;
+      send({ type: "render", session: id, generation: state.generation, text });
+    },
+    close() {
+      if (sessions.delete(id)) send({ type: "close", session: id });
+    },
+  };
+}
+
+function send(request: RenderRequest): void {
+  renderer ??= createRenderer();
+  renderer.send(request);
+  if (request.type === "render") watchdog.arm();
+}
+
+function receive({ session, update }: RenderReply): void {
+  watchdog.heard();
+  const state = sessions.get(session);
+  if (!state) return;
+  // Renderings of an overtaken text are kept: the newer text may use them.
+  for (const [key, block] of update.rendered) state.cache.set(key, block);
+  if (update.generation !== state.generation) return;
+  if (update.layout) state.layout = update.layout;
+  const layout = state.layout ?? [];
+
+  if (update.failed) {
+    state.busy = false;
+    state.shown = false;
+    state.onPage({ blocks: [], text: null, failed: true });
+    return;
+  }
+  if (update.done) {
+    state.busy = false;
+    const used = new Set(layout.map((block) => block.key));
+    for (const key of state.cache.keys()) if (!used.has(key)) state.cache.delete(key);
+    state.shown = true;
+    state.onPage({ blocks: blocksOf(layout, state.cache), text: state.text, failed: false });
+  } else if (!state.shown) {
+    // A first page shows as it renders, from the top.
+    state.onPage({ blocks: blocksOf(layout, state.cache), text: null, failed: false });
+  }
+}
+
+// The blocks of `layout` that are ready, up to the first that is not.
+function blocksOf(layout: LaidOutBlock[], cache: Map<number, RenderedBlock>): PageBlock[] {
+  const blocks: PageBlock[] = [];
+  for (const { key, line } of layout) {
+    const block = cache.get(key);
+    if (!block) break;
+    blocks.push({ key, line, block });
+  }
+  return blocks;
+}
+
+// Ends a worker that has been silent for longer than a block may take while a text waits.
+const watchdog = {
+  timer: null as ReturnType<typeof setTimeout> | null,
+  arm() {
+    if (this.timer === null) this.timer = setTimeout(() => this.expire(), BLOCK_TIME_LIMIT_MS);
+  },
+  heard() {
+    if (this.timer !== null) clearTimeout(this.timer);
+    this.timer = null;
+    for (const state of sessions.values()) if (state.busy) return this.arm();
+  },
+  expire() {
+    this.timer = null;
+    renderer?.stop?.();
+    renderer = null;
+    for (const state of sessions.values()) {
+      state.cache.clear();
+      state.layout = null;
+      if (state.busy) {
+        state.busy = false;
+        state.shown = false;
+        state.onPage({ blocks: [], text: null, failed: true });
+      }
+    }
+  },
+};
+
+function createRenderer(): Renderer {
+  if (rendererFactory) return rendererFactory(receive);
+  if (typeof Worker === "function") {
+    const worker = new Worker(new URL("./render.worker.ts", import.meta.url), { type: "module" });
+    worker.onmessage = (event: MessageEvent<RenderReply>) => receive(event.data);
+    return { send: (request) => worker.postMessage(request), stop: () => worker.terminate() };
+  }
+  // An engine without workers renders on the page's thread, loading the chain when first asked.
+  const waiting: RenderRequest[] = [];
+  let inline: Renderer | null = null;
+  void import("./inlineRenderer").then(({ createInlineRenderer }) => {
+    inline = createInlineRenderer(receive);
+    for (const request of waiting.splice(0)) inline.send(request);
+  });
+  return { send: (request) => (inline ? inline.send(request) : waiting.push(request)) };
+}
+
+/** Makes a renderer from the function that takes its replies. */
+export type RendererFactory = (receive: (reply: RenderReply) => void) => Renderer;
+
+let rendererFactory: RendererFactory | null = null;
+
+/** Renders with `factory` from now on instead of a worker (tests render on their own thread). */
+export function useRenderer(factory: RendererFactory): void {
+  rendererFactory = factory;
+  renderer = null;
+}

@@ -1,0 +1,41 @@
+import { describe, expect, it } from "vitest";
+import { splitBlocks } from "./splitBlocks";
+
+/** The first line of every block of `text`. */
+function starts(text: string): number[] {
+  return splitBlocks(text).map((block) => block.line);
+}
+
+describe("splitBlocks", () => {
+  it.each<[string, string, number[]]>([
+    ["paragraphs", "a\n\nb\n\nc", [1, 3, 5]],
+    ["no cut without a blank line", "a\nb\n# c", [1]],
+    ["no cut before an indented line", "a\n\n    code\n\nb", [1, 5]],
+    ["list items stay together", "- a\n\n- b\n\n1. c\n\npara", [1, 7]],
+    ["a list after a paragraph is cut off", "para\n\n- a\n\n- b", [1, 3]],
+    ["inside a fence", "```\na\n\nb\n```\n\nc", [1, 7]],
+    ["a fence opened and not closed runs to the end", "a\n\n```\n\nb\n\nc", [1, 3]],
+    ["a tilde fence is not closed by backticks", "~~~\n\n```\n\nx\n~~~\n\ny", [1, 8]],
+    ["display math", "$$\na\n\nb\n$$\n\nc", [1, 7]],
+    ["front matter with blank lines", "---\na: 1\n\nb: 2\n---\n\nbody\n\nmore", [1, 7, 9]],
+    ["a rule line never starts a block", "a\n\n---\n\nb", [1, 5]],
+    ["HTML left open", "<div>\n\n*x*\n\n</div>\n\nafter", [1, 7]],
+    ["a comment over blank lines", "<!--\n\nx\n\n-->\n\nafter", [1, 7]],
+    ["a tag inside inline code does not hold", "`<div>` a\n\nb", [1, 3]],
+    ["footnotes keep the document whole", "a[^1]\n\nb\n\n[^1]: note", [1]],
+  ])("%s", (_name, text, expected) => {
+    expect(starts(text)).toEqual(expected);
+  });
+
+  it("keeps every character of the text, in order", () => {
+    const text = "---\nx: 1\n---\n\n# A\r\n\r\npara\n\n\n- a\n\n- b\n\n```\n\n```\n\nend";
+    expect(splitBlocks(text).map((block) => block.text).join("")).toBe(text);
+  });
+
+  it("lists the definitions of each block with their labels", () => {
+    const [first, second] = splitBlocks("[One]: /1\n[two  words]: /2 \"t\"\n\ntext [x]: /no");
+    expect(first.labels).toEqual(["one", "two words"]);
+    expect(first.definitions).toBe('[One]: /1\n[two  words]: /2 "t"');
+    expect(second.labels).toEqual([]);
+  });
+});

@@ -1,0 +1,214 @@
+/** One stretch of a document that renders the same on its own as inside the whole text. */
+export interface SourceBlock {
+  /** The block's source, with the blank lines that follow it. */
+  text: string;
+  /** 1-based line of the document on which the block starts. */
+  line: number;
+  /**
+   * The link reference definitions of the block, as source paragraphs joined by blank lines
+   * (empty when it has none). Other blocks render with them, as references resolve across the
+   * whole document.
+   */
+  definitions: string;
+  /** The labels those definitions define, normalised (white space collapsed, lower case). */
+  labels: string[];
+}
+
+// A fence of code or display math; `char` is "`", "~" or "$".
+interface Fence {
+  char: string;
+  length: number;
+}
+
+const BLANK = /^[ \t]*\r?$/;
+const CODE_FENCE = /^ {0,3}(`{3,}|~{3,})(.*)$/;
+const MATH_FENCE = /^ {0,3}(\${2,})([^$]*)$/;
+const LIST_ITEM = /^ {0,3}(?:[-+*]|\d{1,9}[.)])(?:[ \t]|\r?$)/;
+const FRONT_MATTER_FENCE = /^(?:-{3}|\+{3})[ \t]*\r?$/;
+const DEFINITION_START = /^ {0,3}\[(?:[^\\[\]]|\\.){1,999}\]:/;
+const FOOTNOTE_DEFINITION = /\[\^[^\]\n]+\]:/;
+
+// Raw HTML kinds that run past blank lines until their end marker, with that marker.
+const RAW_HTML_RUNS: ReadonlyArray<[RegExp, RegExp]> = [
+  [/^ {0,3}<(?:script|pre|style|textarea)(?:[\s>]|$)/i, /<\/(?:script|pre|style|textarea)>/i],
+  [/^ {0,3}<!--/, /-->/],
+  [/^ {0,3}<\?/, /\?>/],
+  [/^ {0,3}<!\[CDATA\[/, /\]\]>/],
+  [/^ {0,3}<![A-Za-z]/, />/],
+];
+
+const HTML_LINE = /^ {0,3}<\/?[A-Za-z]/;
+const TAG = /<(\/?)([A-Za-z][A-Za-z0-9-]*)/g;
+const CODE_SPAN = /(`+)[^`]*?\1/g;
+const VOID_ELEMENTS = new Set(
+  "area base br col embed hr img input link meta param source track wbr keygen".split(" "),
+);
+// Inside a paragraph, only these elements outlive it when left open: the HTML parser closes
+// every other element together with the paragraph.
+const LEAKING_INLINE = new Set(
+  (
+    "a b big code em font i nobr s small strike strong tt u address article aside blockquote " +
+    "center details dialog dir div dl fieldset figcaption figure footer form h1 h2 h3 h4 h5 h6 " +
+    "header hgroup li main menu nav ol p pre section summary table ul"
+  ).split(" "),
+);
+
+/**
+ * Cuts `text` into blocks that each render exactly as they do within the whole document, so a
+ * change re-renders only the block it falls in. A cut is made only before a line that starts in
+ * the first column after a blank line, and never inside a fence, display math, front matter or
+ * raw HTML still open, nor between the items of a list. A document with footnotes stays whole:
+ * its notes are numbered and gathered across the whole text.
+ */
+export function splitBlocks(text: string): SourceBlock[] {
+  if (FOOTNOTE_DEFINITION.test(text)) {
+    return [{ text, line: 1, ...definitionsOf([]) }];
+  }
+
+  const blocks: SourceBlock[] = [];
+  let blockStart = 0;
+  let blockLine = 1;
+  let definitionParagraphs: string[] = [];
+  let definition: string[] | null = null;
+
+  let fence: Fence | null = null;
+  let rawRunEnd: RegExp | null = null;
+  let htmlBlock = false;
+  let openTags = new Map<string, number>();
+  let hasListItem = false;
+  let previousBlank = true;
+
+  let lineNumber = 0;
+  let at = 0;
+
+  // Front matter belongs to the first block, whatever it holds.
+  const bom = text.startsWith("\uFEFF") ? 1 : 0;
+  const firstEnd = lineEnd(text, bom);
+  if (FRONT_MATTER_FENCE.test(text.slice(bom, firstEnd))) {
+    const closing = text.slice(bom, bom + 3);
+    let next = firstEnd + 1;
+    lineNumber = 1;
+    while (next <= text.length) {
+      const end = lineEnd(text, next);
+      lineNumber++;
+      const line = text.slice(next, end);
+      next = end + 1;
+      if (line.startsWith(closing) && FRONT_MATTER_FENCE.test(line)) break;
+    }
+    at = Math.min(next, text.length + 1);
+  }
+
+  while (at <= text.length) {
+    const end = lineEnd(text, at);
+    const line = text.slice(at, end);
+    lineNumber++;
+    const blank = BLANK.test(line);
+
+    if (fence) {
+      if (closesFence(line, fence)) fence = null;
+    } else if (rawRunEnd) {
+      if (rawRunEnd.test(line)) rawRunEnd = null;
+      countTags(line, openTags, true);
+    } else if (blank) {
+      htmlBlock = false;
+      if (definition) {
+        definitionParagraphs.push(definition.join("\n"));
+        definition = null;
+      }
+    } else {
+      const column0 = line[0] !== " " && line[0] !== "\t";
+      const mayCut =
+        previousBlank &&
+        column0 &&
+        at > blockStart &&
+        !anyOpen(openTags) &&
+        !FRONT_MATTER_FENCE.test(line) &&
+        !(hasListItem && LIST_ITEM.test(line));
+      if (mayCut) {
+        blocks.push({ text: text.slice(blockStart, at), line: blockLine, ...definitionsOf(definitionParagraphs) });
+        blockStart = at;
+        blockLine = lineNumber;
+        definitionParagraphs = [];
+        openTags = new Map();
+        hasListItem = false;
+      }
+
+      if (definition) definition.push(line);
+      else if (previousBlank && DEFINITION_START.test(line)) definition = [line];
+
+      if (LIST_ITEM.test(line)) hasListItem = true;
+      fence = opensFence(line);
+      if (!fence) {
+        const run = RAW_HTML_RUNS.find(([start]) => start.test(line));
+        if (run && !run[1].test(line.slice(line.indexOf("<") + 2))) rawRunEnd = run[1];
+        if (HTML_LINE.test(line)) htmlBlock = true;
+        countTags(line, openTags, htmlBlock);
+      }
+    }
+
+    previousBlank = blank && !fence && !rawRunEnd;
+    at = end + 1;
+  }
+
+  if (definition) definitionParagraphs.push(definition.join("\n"));
+  blocks.push({ text: text.slice(blockStart), line: blockLine, ...definitionsOf(definitionParagraphs) });
+  return blocks;
+}
+
+/** The normalised label of a reference or definition: white space collapsed, lower case. */
+export function normaliseLabel(label: string): string {
+  return label.replace(/[ \t\r\n]+/g, " ").trim().toLowerCase();
+}
+
+function definitionsOf(paragraphs: string[]): Pick<SourceBlock, "definitions" | "labels"> {
+  const labels: string[] = [];
+  for (const paragraph of paragraphs) {
+    // Each line of a run of definitions may open one.
+    for (const line of paragraph.split("\n")) {
+      const match = /^ {0,3}\[((?:[^\\[\]]|\\.){1,999})\]:/.exec(line);
+      if (match) labels.push(normaliseLabel(match[1]));
+    }
+  }
+  return { definitions: paragraphs.join("\n\n"), labels };
+}
+
+function lineEnd(text: string, from: number): number {
+  const end = text.indexOf("\n", from);
+  return end < 0 ? text.length : end;
+}
+
+function opensFence(line: string): Fence | null {
+  const code = CODE_FENCE.exec(line);
+  if (code) {
+    // A backtick fence's info string may not hold a backtick (the line is then inline code).
+    if (code[1][0] === "`" && code[2].includes("`")) return null;
+    return { char: code[1][0], length: code[1].length };
+  }
+  const math = MATH_FENCE.exec(line);
+  return math ? { char: "$", length: math[1].length } : null;
+}
+
+function closesFence(line: string, fence: Fence): boolean {
+  const match = /^ {0,3}(`+|~+|\$+)[ \t]*\r?$/.exec(line);
+  return match !== null && match[1][0] === fence.char && match[1].length >= fence.length;
+}
+
+function countTags(line: string, open: Map<string, number>, allTags: boolean): void {
+  if (!line.includes("<")) return;
+  const source = line.includes("`") ? line.replace(CODE_SPAN, "") : line;
+  for (const [, closing, rawName] of source.matchAll(TAG)) {
+    const name = rawName.toLowerCase();
+    if (VOID_ELEMENTS.has(name) || (!allTags && !LEAKING_INLINE.has(name))) continue;
+    const count = open.get(name) ?? 0;
+    if (closing) {
+      if (count > 0) open.set(name, count - 1);
+    } else {
+      open.set(name, count + 1);
+    }
+  }
+}
+
+function anyOpen(open: Map<string, number>): boolean {
+  for (const count of open.values()) if (count > 0) return true;
+  return false;
+}

@@ -8,7 +8,7 @@ import { linkSync, readFileSync } from "node:fs";
 import path from "node:path";
 import { describe, expect, test } from "vitest";
 import { type App, sleep, useApp, xdotool } from "./harness";
-import { activeTab, focusEditorEnd, folderFor, openFromTopBar, previewText, put, tabs, typeText, waitFor } from "./page";
+import { activeTab, editorText, focusEditorEnd, folderFor, openFromTopBar, previewText, put, tabs, typeText, waitFor } from "./page";
 
 /** The application's own process (the driver's child), or undefined once it has ended. */
 function appProcess(a: App): number | undefined {
@@ -65,6 +65,49 @@ describe("documents nested too deeply for the rendering chain", () => {
     await sleep(3_000);
     expect(await interfaceShown(a)).toBe(true);
     expect((await tabs(a)).some((tab) => tab.name === "deep.md")).toBe(true);
+  });
+});
+
+describe("documents built to be slow to render", () => {
+  const app = useApp("hostile-slow");
+
+  const documents = [
+    { form: "3,000 nested block quotes", text: `# Slow\n\n${"> ".repeat(3_000)}quoted\n`, overLimit: false },
+    {
+      form: "1,000 levels of nested lists",
+      text: `# Slow\n\n${Array.from({ length: 1_000 }, (_, level) => `${"  ".repeat(level)}- level ${level}`).join("\n")}\n`,
+      overLimit: true,
+    },
+  ];
+
+  test.each(documents)("$form: typing goes on while the page renders, and a page over the time limit gives way", async ({ form, text, overLimit }) => {
+    const a = app();
+    const folder = form.replace(/[ ,]/g, "-");
+    const file = put(path.join(folderFor(a, folder), "slow.md"), text);
+    await openFromTopBar(a, file);
+
+    // The editor takes keys while the preview is still at work on the page (or has given up).
+    await focusEditorEnd(a);
+    await typeText(a, "typed");
+    await waitFor("the typed word in the editor", async () => (await editorText(a))?.trimEnd().endsWith("typed"));
+    if (overLimit) expect(await previewText(a)).toBe("");
+
+    const outcome = await waitFor(
+      "the preview's page or its notice",
+      async () => {
+        const shown = await previewText(a);
+        if (shown === "This document is too complex to preview.") return "notice";
+        return shown?.includes("Slow") ? "page" : null;
+      },
+      60_000,
+    );
+    if (overLimit) expect(outcome).toBe("notice");
+    expect(await interfaceShown(a)).toBe(true);
+    await anotherDocumentSaves(a, `${folder}-other`);
+
+    const pid = appProcess(a);
+    await a.restart();
+    expect(() => process.kill(pid!, 0)).toThrow();
   });
 });
 

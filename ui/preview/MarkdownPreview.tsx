@@ -2,7 +2,8 @@ import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, typ
 import { RenderGuard } from "../components/RenderGuard";
 import { text } from "../text/catalogue";
 import { createPreviewOverrides } from "./previewOverrides";
-import { blockComponents, PageBlocks } from "./blocks/PageBlocks";
+import { blockComponents } from "./blocks/PageBlocks";
+import { WindowedPage } from "./blocks/WindowedPage";
 import { openRenderSession, type RenderedPage, type RenderSession } from "./blocks/renderClient";
 import styles from "./MarkdownPreview.module.css";
 
@@ -90,7 +91,7 @@ export function MarkdownPreview({ content, basePath, documentPath, onToggleTask,
           notice
         ) : (
           <RenderGuard retryKey={page} fallback={notice}>
-            <PageBlocks blocks={page.blocks} components={pageComponents} />
+            <WindowedPage blocks={page.blocks} components={pageComponents} scroller={scroller} />
           </RenderGuard>
         )}
       </article>

@@ -106,3 +106,12 @@ describe("slugs of the extracted headings", () => {
     expect(extractHeadings("# Intro")[0].slug).toBe("intro");
   });
 });
+
+describe("extractHeadings on lines that other separators split", () => {
+  it.each([
+    ["a carriage return alone", "text\r# not a heading\n# Real"],
+    ["a line separator", "text\u2028# not a heading\n# Real"],
+  ])("keeps %s inside its line", (_name, text) => {
+    expect(extractHeadings(text).map((heading) => heading.text)).toEqual(["Real"]);
+  });
+});

@@ -25,27 +25,43 @@ export function extractHeadings(text: string): HeadingEntry[] {
   const headings: HeadingEntry[] = [];
   let fence: string | null = null;
 
-  text.split("\n").forEach((source, index) => {
+  // Only lines that open with "#", "```" or "~~~" (after white space) can matter; the search
+  // finds them without cutting a long text into lines.
+  let line = 1;
+  let counted = 0;
+  for (const match of text.matchAll(CANDIDATE_LINE)) {
+    const start = match.index;
+    // The search's line starts also follow "\r" and the Unicode separators; lines end at "\n".
+    if (start > 0 && text[start - 1] !== "\n") continue;
+    line += countBreaks(text, counted, start);
+    counted = start;
+    const end = text.indexOf("\n", start);
+    const source = text.slice(start, end < 0 ? text.length : end);
+
     const fenceMatch = FENCE.exec(source);
     if (fenceMatch) {
       // A tilde line cannot close a backtick fence (and the other way round).
       if (fence === null) fence = fenceMatch[1];
       else if (fence === fenceMatch[1]) fence = null;
-      return;
+      continue;
     }
-    if (fence !== null) return;
+    if (fence !== null) continue;
 
     const heading = ATX_HEADING.exec(source);
-    if (!heading) return;
+    if (!heading) continue;
     const headingText = heading[2].trim();
-    if (headingText === "") return;
-    headings.push({
-      level: heading[1].length,
-      text: headingText,
-      line: index + 1,
-      slug: slugger.slug(headingText),
-    });
-  });
+    if (headingText === "") continue;
+    headings.push({ level: heading[1].length, text: headingText, line, slug: slugger.slug(headingText) });
+  }
 
   return headings;
+}
+
+// The start of every line whose first characters other than white space are "#", "```" or "~~~".
+const CANDIDATE_LINE = /^[^\S\n]*(?:#|```|~~~)/gm;
+
+function countBreaks(text: string, from: number, to: number): number {
+  let breaks = 0;
+  for (let at = text.indexOf("\n", from); at >= 0 && at < to; at = text.indexOf("\n", at + 1)) breaks++;
+  return breaks;
 }

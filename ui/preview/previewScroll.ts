@@ -111,10 +111,33 @@ export function followFragmentLink(scroller: HTMLElement, href: string, beforeMo
 
 // Compared as strings rather than through a selector, because ids may hold any character.
 function elementWithId(root: ParentNode, id: string): Element | null {
+  const found = drawnElementWithId(root, id);
+  if (found || !(root instanceof Element)) return found;
+  // A long page draws only what is near the view; the element may still have to be drawn.
+  const reveal = revealers.get(root);
+  if (!reveal) return null;
+  reveal(id);
+  return drawnElementWithId(root, id);
+}
+
+function drawnElementWithId(root: ParentNode, id: string): Element | null {
   for (const element of root.querySelectorAll("[id]")) {
     if (element.id === id) return element;
   }
   return null;
+}
+
+const revealers = new WeakMap<Element, (id: string) => void>();
+
+/**
+ * Lets jumps inside `scroller` reach elements that are not drawn yet: `reveal` is asked to draw
+ * the element with the given id, at once. Answers the function that removes it again.
+ */
+export function registerRevealer(scroller: Element, reveal: (id: string) => void): () => void {
+  revealers.set(scroller, reveal);
+  return () => {
+    if (revealers.get(scroller) === reveal) revealers.delete(scroller);
+  };
 }
 
 function decodeFragment(fragment: string): string {

@@ -1,3 +1,4 @@
+import type { Root } from "hast";
 import { toJsxRuntime } from "hast-util-to-jsx-runtime";
 import {
   createContext,
@@ -57,20 +58,20 @@ export function blockComponents(components: Components): Components {
   } as unknown as Components;
 }
 
-/** The blocks of a page, each rebuilt only when its own rendering changes. */
-export function PageBlocks({ blocks, components }: { blocks: PageBlock[]; components: Components }) {
+/**
+ * Every block of a page in order, without wrappers: what the whole-document rendering draws.
+ * Each block is rebuilt only when its own rendering changes.
+ */
+export function BlockList({ blocks, components }: { blocks: PageBlock[]; components: Components }) {
   const places = useMemo(() => placesOf(blocks), [blocks]);
-  const seen = new Map<number, number>();
+  const keys = useMemo(() => blockKeys(blocks), [blocks]);
   let drawn = 0;
   return blocks.map((entry, index) => {
     // Front matter and definitions alone draw nothing, not even the break between blocks.
     if (entry.block.silent) return null;
-    // The same block may occur twice in a document (two equal paragraphs).
-    const occurrence = seen.get(entry.key) ?? 0;
-    seen.set(entry.key, occurrence + 1);
     const place = places[index];
     return (
-      <ReactFragment key={`${entry.key}.${occurrence}`}>
+      <ReactFragment key={keys[index]}>
         {drawn++ > 0 ? "\n" : null}
         <BlockView block={entry.block} components={components} ids={place.ids.join("\n")} lineOffset={place.lineOffset} />
       </ReactFragment>
@@ -78,8 +79,18 @@ export function PageBlocks({ blocks, components }: { blocks: PageBlock[]; compon
   });
 }
 
+/** React keys of the blocks: the same block may occur twice in a document (two equal paragraphs). */
+export function blockKeys(blocks: PageBlock[]): string[] {
+  const seen = new Map<number, number>();
+  return blocks.map(({ key }) => {
+    const occurrence = seen.get(key) ?? 0;
+    seen.set(key, occurrence + 1);
+    return `${key}.${occurrence}`;
+  });
+}
+
 // Heading ids in document order (the second "Intro" is "intro-1"), and each block's line offset.
-function placesOf(blocks: PageBlock[]): Array<{ ids: string[]; lineOffset: number }> {
+export function placesOf(blocks: PageBlock[]): Array<{ ids: string[]; lineOffset: number }> {
   const slugger = createHeadingSlugger();
   return blocks.map(({ block, line }) => ({
     ids: block.headings.map((text) => slugger.slug(text)),
@@ -87,7 +98,8 @@ function placesOf(blocks: PageBlock[]): Array<{ ids: string[]; lineOffset: numbe
   }));
 }
 
-const BlockView = memo(function BlockView({
+/** One block's elements, with the ids and line offset its place in the document gives it. */
+export const BlockView = memo(function BlockView({
   block,
   components,
   ids,
@@ -105,5 +117,6 @@ const BlockView = memo(function BlockView({
 });
 
 function elementsOf(block: RenderedBlock, components: Components): ReactNode {
-  return toJsxRuntime(block.tree, { Fragment, jsx, jsxs, components, ignoreInvalidStyle: true, passKeys: true, passNode: true });
+  const tree = JSON.parse(block.tree) as Root;
+  return toJsxRuntime(tree, { Fragment, jsx, jsxs, components, ignoreInvalidStyle: true, passKeys: true, passNode: true });
 }

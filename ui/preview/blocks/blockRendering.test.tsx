@@ -6,7 +6,7 @@ import { describe, expect, it } from "vitest";
 import { createPreviewOverrides } from "../previewOverrides";
 import { previewChain } from "../renderChain";
 import { BlockSession, type LaidOutBlock } from "./blockSession";
-import { blockComponents, PageBlocks } from "./PageBlocks";
+import { blockComponents, BlockList } from "./PageBlocks";
 import type { RenderedBlock } from "./protocol";
 import type { PageBlock } from "./renderClient";
 
@@ -28,7 +28,8 @@ function wholeHtml(text: string): string {
 
 /** A page rendered block by block, kept across texts as a preview keeps it. */
 function blockPage() {
-  const session = new BlockSession();
+  // Every possible cut, so that each is checked.
+  const session = new BlockSession(0);
   const cache = new Map<number, RenderedBlock>();
   let generation = 0;
   let rendered = 0;
@@ -45,8 +46,8 @@ function blockPage() {
           rendered += update.rendered.length;
         },
       });
-      const blocks: PageBlock[] = layout.map(({ key, line }) => ({ key, line, block: cache.get(key)! }));
-      const html = renderToStaticMarkup(<PageBlocks blocks={blocks} components={placedComponents} />);
+      const blocks: PageBlock[] = layout.map((place) => ({ ...place, block: cache.get(place.key)! }));
+      const html = renderToStaticMarkup(<BlockList blocks={blocks} components={placedComponents} />);
       return { html, renderedBlocks: rendered, blocks: layout.length };
     },
   };

@@ -1,6 +1,6 @@
 import type { RenderedBlock } from "./protocol";
 import { renderBlock, type BlockSource } from "./renderBlock";
-import { normaliseLabel, splitBlocks, type SourceBlock } from "./splitBlocks";
+import { MIN_BLOCK_CHARS, normaliseLabel, splitBlocks, type SourceBlock } from "./splitBlocks";
 
 /** A block of the page: which rendering it shows and where its source starts. */
 export interface LaidOutBlock {
@@ -8,6 +8,9 @@ export interface LaidOutBlock {
   key: number;
   /** 1-based line of the document on which the block starts. */
   line: number;
+  /** Length of the block's source, in characters and in lines: what its height is guessed from. */
+  chars: number;
+  lines: number;
 }
 
 /** What a rendering of one text produced so far. */
@@ -43,6 +46,9 @@ const REFERENCE = /\[((?:[^[\]\\]|\\.){1,999})\]/g;
  * receiver is told which of the renderings it holds make up the page.
  */
 export class BlockSession {
+  /** @param minChars the shortest block to cut (see {@link splitBlocks}). */
+  constructor(private readonly minChars = MIN_BLOCK_CHARS) {}
+
   // Rendering inputs the receiver holds, by their key.
   private held = new Map<string, number>();
   private nextKey = 1;
@@ -51,7 +57,7 @@ export class BlockSession {
 
   /** Renders `text`, posting updates; stops early when `pause` says a newer text came. */
   async render(text: string, generation: number, pacing: RenderPacing): Promise<void> {
-    const blocks = splitBlocks(text);
+    const blocks = splitBlocks(text, this.minChars);
     const sources = this.sourcesOf(blocks);
     const keys = new Map<string, number>();
     const layout: LaidOutBlock[] = [];
@@ -64,7 +70,8 @@ export class BlockSession {
         pending.push([id, key, source]);
       }
       keys.set(id, key);
-      layout.push({ key, line: blocks[index].line });
+      const next = blocks[index + 1]?.line ?? blocks[index].line + countBreaks(source.text) + 1;
+      layout.push({ key, line: blocks[index].line, chars: source.text.length, lines: next - blocks[index].line });
     });
 
     let update: RenderUpdate = { generation, layout, rendered: [], done: false };
@@ -142,4 +149,10 @@ function referencesIn(text: string): Set<string> {
   if (!text.includes("]")) return labels;
   for (const match of text.matchAll(REFERENCE)) labels.add(normaliseLabel(match[1]));
   return labels;
+}
+
+function countBreaks(text: string): number {
+  let breaks = 0;
+  for (let at = text.indexOf("\n"); at >= 0; at = text.indexOf("\n", at + 1)) breaks++;
+  return breaks;
 }

@@ -1,4 +1,3 @@
-import type { Root } from "hast";
 import type { RenderUpdate } from "./blockSession";
 
 /** A request to the rendering worker. */
@@ -14,8 +13,11 @@ export interface RenderReply {
 
 /** A rendered block, ready to become page elements. */
 export interface RenderedBlock {
-  /** The block's top-level nodes, without source positions. */
-  tree: Root;
+  /**
+   * The block's tree (a hast root, without source positions) written as JSON: a page keeps the
+   * renderings of every block, and as text they take a fraction of the memory of the objects.
+   */
+  tree: string;
   /**
    * The text of each heading that takes its id from its text, in order. Their ids depend on the
    * headings before them in the document, so the block carries the placeholder

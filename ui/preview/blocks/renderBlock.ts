@@ -110,7 +110,7 @@ export function renderBlock(source: BlockSource): RenderedBlock {
   const file = new VFile({ value, data: data as unknown as VFile["data"] });
   const tree = processor.runSync(processor.parse(file), file) as HastRoot;
   const hasTasks = finishTree(tree);
-  return { tree, headings: data.headings, hasTasks, silent: data.silent };
+  return { tree: JSON.stringify(tree), headings: data.headings, hasTasks, silent: data.silent };
 }
 
 // What the page's conversion of the tree expects: raw HTML left over as text, link and image

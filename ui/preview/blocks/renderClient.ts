@@ -9,10 +9,8 @@ import type { RenderedBlock } from "./protocol";
  */
 export const BLOCK_TIME_LIMIT_MS = 5_000;
 
-/** One block of a page: its rendering and the document line it starts on. */
-export interface PageBlock {
-  key: number;
-  line: number;
+/** One block of a page: where it is in the document, and its rendering. */
+export interface PageBlock extends LaidOutBlock {
   block: RenderedBlock;
 }
 
@@ -43,7 +41,12 @@ interface SessionState {
   /** Whether a whole page is shown, so that a newer text waits until it is complete. */
   shown: boolean;
   busy: boolean;
+  /** When the last partly rendered page was shown. */
+  partialAt: number;
 }
+
+/** How often a first page that is still rendering is shown again with the blocks since ready. */
+const PARTIAL_PAGE_MS = 200;
 
 /** Where the rendering runs: a worker, or the page's own thread where there is no worker. */
 export interface Renderer {
@@ -59,7 +62,7 @@ let renderer: Renderer | null = null;
 /** Opens a rendering session whose pages are handed to `onPage`. */
 export function openRenderSession(onPage: (page: RenderedPage) => void): RenderSession {
   const id = nextSession++;
-  sessions.set(id, { onPage, generation: 0, text: "", cache: new Map(), layout: null, shown: false, busy: false });
+  sessions.set(id, { onPage, generation: 0, text: "", cache: new Map(), layout: null, shown: false, busy: false, partialAt: 0 });
   return {
     render(text) {
       const state = sessions.get(id);
@@ -104,18 +107,22 @@ function receive({ session, update }: RenderReply): void {
     state.shown = true;
     state.onPage({ blocks: blocksOf(layout, state.cache), text: state.text, failed: false });
   } else if (!state.shown) {
-    // A first page shows as it renders, from the top.
-    state.onPage({ blocks: blocksOf(layout, state.cache), text: null, failed: false });
+    // A first page shows as it renders, from the top, a few times a second.
+    const now = Date.now();
+    if (now - state.partialAt >= PARTIAL_PAGE_MS) {
+      state.partialAt = now;
+      state.onPage({ blocks: blocksOf(layout, state.cache), text: null, failed: false });
+    }
   }
 }
 
 // The blocks of `layout` that are ready, up to the first that is not.
 function blocksOf(layout: LaidOutBlock[], cache: Map<number, RenderedBlock>): PageBlock[] {
   const blocks: PageBlock[] = [];
-  for (const { key, line } of layout) {
-    const block = cache.get(key);
+  for (const place of layout) {
+    const block = cache.get(place.key);
     if (!block) break;
-    blocks.push({ key, line, block });
+    blocks.push({ ...place, block });
   }
   return blocks;
 }

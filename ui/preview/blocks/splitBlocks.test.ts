@@ -3,7 +3,7 @@ import { splitBlocks } from "./splitBlocks";
 
 /** The first line of every block of `text`. */
 function starts(text: string): number[] {
-  return splitBlocks(text).map((block) => block.line);
+  return splitBlocks(text, 0).map((block) => block.line);
 }
 
 describe("splitBlocks", () => {
@@ -27,13 +27,20 @@ describe("splitBlocks", () => {
     expect(starts(text)).toEqual(expected);
   });
 
+  it("cuts no block shorter than asked where the text allows", () => {
+    const paragraph = `${"word ".repeat(40)}\n\n`;
+    const blocks = splitBlocks(paragraph.repeat(50), 1_000);
+    expect(blocks.length).toBeGreaterThan(5);
+    for (const block of blocks.slice(0, -1)) expect(block.text.length).toBeGreaterThanOrEqual(1_000);
+  });
+
   it("keeps every character of the text, in order", () => {
     const text = "---\nx: 1\n---\n\n# A\r\n\r\npara\n\n\n- a\n\n- b\n\n```\n\n```\n\nend";
-    expect(splitBlocks(text).map((block) => block.text).join("")).toBe(text);
+    expect(splitBlocks(text, 0).map((block) => block.text).join("")).toBe(text);
   });
 
   it("lists the definitions of each block with their labels", () => {
-    const [first, second] = splitBlocks("[One]: /1\n[two  words]: /2 \"t\"\n\ntext [x]: /no");
+    const [first, second] = splitBlocks("[One]: /1\n[two  words]: /2 \"t\"\n\ntext [x]: /no", 0);
     expect(first.labels).toEqual(["one", "two words"]);
     expect(first.definitions).toBe('[One]: /1\n[two  words]: /2 "t"');
     expect(second.labels).toEqual([]);

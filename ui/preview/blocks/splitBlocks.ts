@@ -20,6 +20,12 @@ interface Fence {
   length: number;
 }
 
+/**
+ * Blocks are cut no shorter than this: rendering a block has a cost of its own, and a change
+ * re-renders its whole block, so a few screens of text are the right size.
+ */
+export const MIN_BLOCK_CHARS = 2_000;
+
 const BLANK = /^[ \t]*\r?$/;
 const CODE_FENCE = /^ {0,3}(`{3,}|~{3,})(.*)$/;
 const MATH_FENCE = /^ {0,3}(\${2,})([^$]*)$/;
@@ -55,12 +61,13 @@ const LEAKING_INLINE = new Set(
 
 /**
  * Cuts `text` into blocks that each render exactly as they do within the whole document, so a
- * change re-renders only the block it falls in. A cut is made only before a line that starts in
+ * change re-renders only the block it falls in. Blocks are at least `minChars` long where the
+ * text allows. A cut is made only before a line that starts in
  * the first column after a blank line, and never inside a fence, display math, front matter or
  * raw HTML still open, nor between the items of a list. A document with footnotes stays whole:
  * its notes are numbered and gathered across the whole text.
  */
-export function splitBlocks(text: string): SourceBlock[] {
+export function splitBlocks(text: string, minChars = MIN_BLOCK_CHARS): SourceBlock[] {
   if (FOOTNOTE_DEFINITION.test(text)) {
     return [{ text, line: 1, ...definitionsOf([]) }];
   }
@@ -120,7 +127,7 @@ export function splitBlocks(text: string): SourceBlock[] {
       const mayCut =
         previousBlank &&
         column0 &&
-        at > blockStart &&
+        at - blockStart >= Math.max(1, minChars) &&
         !anyOpen(openTags) &&
         !FRONT_MATTER_FENCE.test(line) &&
         !(hasListItem && LIST_ITEM.test(line));

@@ -1,0 +1,229 @@
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type RefObject } from "react";
+import { flushSync } from "react-dom";
+import type { Components } from "react-markdown";
+import { registerRevealer } from "../previewScroll";
+import { blockKeys, BlockView, placesOf } from "./PageBlocks";
+import type { PageBlock } from "./renderClient";
+import styles from "./WindowedPage.module.css";
+
+/** Pages of up to this many blocks are drawn whole; longer ones only around what is in view. */
+export const WHOLE_PAGE_BLOCKS = 24;
+
+/** How far beyond the visible part blocks are drawn, in heights of the visible part. */
+const OVERSCAN_SCREENS = 1;
+
+/** Inputs of {@link WindowedPage}. */
+export interface WindowedPageProps {
+  blocks: PageBlock[];
+  components: Components;
+  /** The preview's scroll container. */
+  scroller: RefObject<HTMLElement | null>;
+}
+
+interface Range {
+  from: number;
+  to: number;
+}
+
+// A block drawn on the screen, and where its top was, so that drawing the blocks above it does
+// not move what the reader looks at.
+interface Anchor {
+  key: string;
+  top: number;
+}
+
+/**
+ * The blocks of a page, each in its own wrapper (margins collapse through it, so the page looks
+ * the same). A long page draws only the blocks in and around the visible part, with spaces of
+ * their measured or guessed height in place of the others: the page's elements, and the memory
+ * and time they cost, stay those of a few screens whatever the document's length.
+ */
+export function WindowedPage({ blocks, components, scroller }: WindowedPageProps) {
+  const places = useMemo(() => placesOf(blocks), [blocks]);
+  const keys = useMemo(() => blockKeys(blocks), [blocks]);
+  const windowed = blocks.length > WHOLE_PAGE_BLOCKS;
+
+  // Measured distances from one block's top to the next, by block key.
+  const measured = useRef(new Map<string, number>());
+  const [measures, setMeasures] = useState(0);
+  const offsets = useMemo(() => {
+    void measures;
+    const tops = new Float64Array(blocks.length + 1);
+    blocks.forEach((block, index) => {
+      tops[index + 1] = tops[index] + (block.block.silent ? 0 : (measured.current.get(keys[index]) ?? guessHeight(block)));
+    });
+    return tops;
+  }, [blocks, keys, measures]);
+
+  const [range, setRange] = useState<Range>({ from: 0, to: 1 });
+  const anchor = useRef<Anchor | null>(null);
+  const list = useRef<HTMLDivElement | null>(null);
+
+  const shown = windowed ? clampRange(range, blocks.length) : { from: 0, to: blocks.length };
+
+  // The blocks that cover the visible part and a screen either side.
+  const rangeInView = useCallback((): Range | null => {
+    const view = scroller.current;
+    const start = list.current;
+    if (!view || !start) return null;
+    const top = view.getBoundingClientRect().top - start.getBoundingClientRect().top;
+    const margin = view.clientHeight * OVERSCAN_SCREENS;
+    return {
+      from: firstAfter(offsets, top - margin) - 1,
+      to: firstAfter(offsets, top + view.clientHeight + margin),
+    };
+  }, [scroller, offsets]);
+
+  const follow = useCallback(() => {
+    const next = rangeInView();
+    if (!next) return;
+    const clamped = clampRange(next, blocks.length);
+    setRange((current) => {
+      if (current.from === clamped.from && current.to === clamped.to) return current;
+      anchor.current = anchorOf(list.current, scroller.current);
+      return clamped;
+    });
+  }, [rangeInView, blocks.length, scroller]);
+
+  useEffect(() => {
+    const view = scroller.current;
+    if (!windowed || !view) return;
+    let frame = 0;
+    const onScroll = () => {
+      if (frame === 0) {
+        frame = requestAnimationFrame(() => {
+          frame = 0;
+          follow();
+        });
+      }
+    };
+    view.addEventListener("scroll", onScroll, { passive: true });
+    const resize = new ResizeObserver(onScroll);
+    resize.observe(view);
+    follow();
+    return () => {
+      view.removeEventListener("scroll", onScroll);
+      resize.disconnect();
+      cancelAnimationFrame(frame);
+    };
+  }, [windowed, scroller, follow]);
+
+  // A jump to an element of a block that is not drawn draws that block first.
+  useEffect(() => {
+    const view = scroller.current;
+    if (!windowed || !view) return;
+    return registerRevealer(view, (id) => {
+      const index = blockHolding(blocks, places, id);
+      if (index < 0) return;
+      flushSync(() => {
+        anchor.current = null;
+        setRange(clampRange({ from: index - 1, to: index + 4 }, blocks.length));
+      });
+    });
+  }, [windowed, scroller, blocks, places]);
+
+  useLayoutEffect(() => {
+    const start = list.current;
+    const view = scroller.current;
+    if (!windowed || !start || !view) return;
+    // Keep the block the reader looked at where it was.
+    const held = anchor.current;
+    anchor.current = null;
+    if (held) {
+      const element = start.querySelector<HTMLElement>(`:scope > [data-block="${CSS.escape(held.key)}"]`);
+      if (element) {
+        const moved = element.getBoundingClientRect().top - held.top;
+        if (Math.abs(moved) >= 1) view.scrollTop += moved;
+      }
+    }
+    // Learn the heights of the drawn blocks: from one wrapper's top to the next one's.
+    const drawn = [...start.children] as HTMLElement[];
+    let changed = false;
+    for (let i = 0; i + 1 < drawn.length; i++) {
+      const key = drawn[i].dataset.block;
+      if (key === undefined) continue;
+      const height = drawn[i + 1].getBoundingClientRect().top - drawn[i].getBoundingClientRect().top;
+      const known = measured.current.get(key);
+      if (known === undefined || Math.abs(known - height) >= 1) {
+        measured.current.set(key, height);
+        changed = true;
+      }
+    }
+    if (changed) setMeasures((count) => count + 1);
+    else follow();
+  });
+
+  const drawnBlocks = [];
+  for (let index = shown.from; index < shown.to; index++) {
+    const entry = blocks[index];
+    if (entry.block.silent) continue;
+    const place = places[index];
+    drawnBlocks.push(
+      <div key={keys[index]} className={styles.block} data-block={keys[index]}>
+        <BlockView block={entry.block} components={components} ids={place.ids.join("\n")} lineOffset={place.lineOffset} />
+      </div>,
+    );
+  }
+  const above = offsets[shown.from];
+  const below = offsets[blocks.length] - offsets[shown.to];
+  // A text that draws nothing leaves the article empty.
+  if (drawnBlocks.length === 0 && above === 0 && below === 0) return null;
+  return (
+    <div ref={list} className={styles.page}>
+      {above > 0 ? <div className={styles.space} style={{ height: above }} aria-hidden="true" /> : null}
+      {drawnBlocks}
+      {below > 0 ? <div className={styles.space} style={{ height: below }} aria-hidden="true" /> : null}
+    </div>
+  );
+}
+
+// A guess at a block's height before it was ever drawn: a line of text per 90 characters or per
+// source line, whichever is more.
+function guessHeight(block: PageBlock): number {
+  return Math.max(block.lines, block.chars / 90) * 26;
+}
+
+function clampRange({ from, to }: Range, length: number): Range {
+  const start = Math.max(0, Math.min(from, length - 1));
+  return { from: start, to: Math.max(start + 1, Math.min(to, length)) };
+}
+
+// The first index whose offset is greater than `value` (offsets grow).
+function firstAfter(offsets: Float64Array, value: number): number {
+  let low = 0;
+  let high = offsets.length;
+  while (low < high) {
+    const middle = (low + high) >> 1;
+    if (offsets[middle] > value) high = middle;
+    else low = middle + 1;
+  }
+  return low;
+}
+
+function anchorOf(start: HTMLElement | null, view: HTMLElement | null): Anchor | null {
+  if (!start || !view) return null;
+  const top = view.getBoundingClientRect().top;
+  for (const element of start.children as HTMLCollectionOf<HTMLElement>) {
+    const key = element.dataset.block;
+    if (key === undefined) continue;
+    const box = element.getBoundingClientRect();
+    if (box.bottom > top) return { key, top: box.top };
+  }
+  return null;
+}
+
+// The index of the block that holds the element with `id`, or -1.
+function blockHolding(blocks: PageBlock[], places: Array<{ ids: string[] }>, id: string): number {
+  const prefix = "user-content-";
+  if (id.startsWith(prefix)) {
+    const slug = id.slice(prefix.length);
+    const index = places.findIndex((place) => place.ids.includes(slug));
+    if (index >= 0) return index;
+  }
+  return blocks.findIndex((entry) => treeHasId(entry.block.tree, id));
+}
+
+
+function treeHasId(tree: string, id: string): boolean {
+  return tree.includes(`"id":${JSON.stringify(id)}`);
+}

@@ -10,7 +10,7 @@
 #   BENCH_LARGE_RUNS=1   launch runs for 5 MB, typing runs for 5 MB and 25 MiB
 #   BENCH_TYPING_RUNS=1  typing runs for 1 MB
 #   BENCH_KEYS=15        keys timed one by one per typing run (3 for 25 MiB)
-#   BENCH_TIMEOUT=45     seconds a start of the 5 MB or 25 MiB document may take before it is
+#   BENCH_TIMEOUT=45     seconds a start with a document of 1 MB or more may take before it is
 #                        cut off and reported as "timeout" (30 for the smaller ones)
 #
 # How it is measured (bench/screen/bench.py has the details): each run starts the program with
@@ -94,19 +94,21 @@ started=$(date +%s)
 launch=(--quiet 3000 --mem-after 5)
 both launch empty - "${launch[@]}" --runs "$RUNS" --warmup 1 --timeout 30
 both launch 2K 2K "${launch[@]}" --runs "$RUNS" --warmup 0 --timeout 30
-both launch 1M 1M "${launch[@]}" --runs "$RUNS" --warmup 0 --timeout 30
+both launch 1M 1M "${launch[@]}" --runs "$RUNS" --warmup 0 --timeout "$TIMEOUT"
 both launch 5M 5M "${launch[@]}" --runs "$LARGE_RUNS" --warmup 0 --timeout "$TIMEOUT"
 # The click lands in the source editor, the left half of the split view (and in the bare
 # window's textarea).
 # A program that never goes idle gets each key after 5 s of waiting, as a person would type
-# anyway, and the keys stop after 45 s.
-typing=("${launch[@]}" --click 0.35,0.5 --idle-wait 5 --keys-budget 45)
-both typing type1M 1M "${typing[@]}" --runs "$TYPING_RUNS" --timeout 30 --keys "$KEYS" --burst 200 \
-  --interval 30 --burst-timeout 20000
+# anyway, and the keys stop after 30 s.
+typing=("${launch[@]}" --click 0.35,0.5 --idle-wait 5 --keys-budget 30)
+both typing type1M 1M "${typing[@]}" --runs "$TYPING_RUNS" --timeout "$TIMEOUT" --keys "$KEYS" --burst 200 \
+  --interval 30 --burst-timeout 15000
 both typing type5M 5M "${typing[@]}" --runs "$LARGE_RUNS" --timeout "$TIMEOUT" --keys "$KEYS" --burst 0
 both typing type25M 25M "${typing[@]}" --runs "$LARGE_RUNS" --timeout "$TIMEOUT" --keys 3 --burst 0
 
 echo
 echo "Large documents: program $APP against the bare window, $(($(date +%s) - started)) s"
 "$PYTHON" "$SCREEN/report.py" "$out/results"
+echo "timeout: not drawn and still within $TIMEOUT s (30 s below 1 MB); a key not shown within 3 s;"
+echo "the burst not still within 15 s of its last key."
 echo "Figures per run: $out/results; last screen of each measurement: $out/shots"

@@ -10,6 +10,7 @@ packages=(
   libcurl4-openssl-dev libgtest-dev
   webkit2gtk-driver xvfb xauth xdotool imagemagick poppler-utils
   clang libclang-rt-14-dev
+  python3-psutil x11-utils libx11-dev libxext-dev libxtst-dev dbus
 )
 command -v node >/dev/null 2>&1 || packages+=(nodejs npm)
 

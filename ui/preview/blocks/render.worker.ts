@@ -22,22 +22,37 @@ function nextTask(): Promise<void> {
   });
 }
 
+// Texts waiting to be rendered, by session: typing sends a text per key, and only the newest of
+// those that arrived meanwhile is worth rendering.
+const waitingTexts = new Map<number, { generation: number; text: string }>();
+
 self.onmessage = (event: MessageEvent<RenderRequest>) => {
   const request = event.data;
   if (request.type === "close") {
     sessions.delete(request.session);
     latest.delete(request.session);
+    waitingTexts.delete(request.session);
     return;
   }
-  let session = sessions.get(request.session);
+  latest.set(request.session, request.generation);
+  const first = !waitingTexts.has(request.session);
+  waitingTexts.set(request.session, { generation: request.generation, text: request.text });
+  // Starts after the messages already queued, which may hold a newer text of the session.
+  if (first) void nextTask().then(() => renderWaiting(request.session));
+};
+
+function renderWaiting(id: number): void {
+  const waiting = waitingTexts.get(id);
+  waitingTexts.delete(id);
+  if (!waiting) return;
+  let session = sessions.get(id);
   if (!session) {
     session = new BlockSession();
-    sessions.set(request.session, session);
+    sessions.set(id, session);
   }
-  latest.set(request.session, request.generation);
-  const { session: id, generation } = request;
+  const { generation, text } = waiting;
   let sliceStart = performance.now();
-  void session.render(request.text, generation, {
+  void session.render(text, generation, {
     post: (update) => self.postMessage({ session: id, update } satisfies RenderReply),
     pause: () => {
       if (performance.now() - sliceStart < SLICE_MS) return null;
@@ -47,4 +62,4 @@ self.onmessage = (event: MessageEvent<RenderRequest>) => {
       });
     },
   });
-};
+}

@@ -1,0 +1,109 @@
+// A document of several megabytes is a document like any other: it opens, a word typed into its
+// middle reaches the preview, the outline reaches its last heading, and nothing of it is lost.
+
+import { readFileSync } from "node:fs";
+import path from "node:path";
+import { describe, expect, test } from "vitest";
+import { type App, useApp } from "./harness";
+import { folderFor, openFromTopBar, previewText, put, typeText, waitFor } from "./page";
+
+const WORDS = "orbit moon ring planet comet drift signal window harbour lantern meadow river copper".split(" ");
+
+function paragraph(seed: number, words: number): string {
+  const out = Array.from({ length: words }, (_, i) => WORDS[(seed * 7 + i * 13 + ((i * i) % 11)) % WORDS.length]);
+  return `${out.join(" ")}.`;
+}
+
+// Sections with headings, paragraphs, lists, tasks, code and tables, until `bytes` is reached.
+function largeDocument(bytes: number): { text: string; sections: number } {
+  const parts = ["# Large notes\n\n"];
+  let size = parts[0].length;
+  let n = 1;
+  for (; size < bytes; n++) {
+    const section = [
+      `## Section ${n}`,
+      "",
+      `${paragraph(n, 60)} See [the guide][guide] and *note ${n}*.`,
+      "",
+      `- [ ] task ${n}`,
+      `- ${paragraph(n + 1, 8)}`,
+      "",
+      "```ts",
+      `const value${n} = ${n} * 17;`,
+      "```",
+      "",
+      `| a | b |\n|---|---|\n| ${n} | ${paragraph(n + 2, 3)} |`,
+      "",
+      "",
+    ].join("\n");
+    parts.push(section);
+    size += section.length;
+  }
+  parts.push("## The very end\n\nLast words.\n\n[guide]: https://example.com/guide\n");
+  return { text: parts.join(""), sections: n - 1 };
+}
+
+async function showSidebarTab(a: App, label: string): Promise<void> {
+  const tab = a.browser.$('aside [role="tablist"]').$(`button*=${label}`);
+  await tab.click();
+  await waitFor(`the ${label} tab`, async () => (await tab.getAttribute("aria-selected")) === "true");
+}
+
+async function clickOutlineEntry(a: App, title: string): Promise<void> {
+  const found = await a.browser.execute((wanted: string) => {
+    const entry = [...document.querySelectorAll<HTMLButtonElement>('aside nav[aria-label="Outline"] li > button')].find(
+      (button) => button.title === wanted,
+    );
+    entry?.scrollIntoView();
+    entry?.click();
+    return entry !== undefined;
+  }, title);
+  expect(found).toBe(true);
+}
+
+/** Where the element with `id` sits below the top of the preview, or null when it is not drawn. */
+async function previewOffsetOf(a: App, id: string): Promise<number | null> {
+  return a.browser.execute((wanted: string) => {
+    const scroller = document.querySelector("article.markdown-body")?.parentElement;
+    const target = document.getElementById(wanted);
+    if (!scroller || !target) return null;
+    return target.getBoundingClientRect().top - scroller.getBoundingClientRect().top;
+  }, id);
+}
+
+describe("a five-megabyte document", () => {
+  const app = useApp("large-documents");
+
+  test("opens, takes a word in its middle into the preview, jumps to its last heading, and keeps every character", async () => {
+    const a = app();
+    const { text, sections } = largeDocument(5 * 1024 * 1024);
+    const file = put(path.join(folderFor(a, "large"), "large.md"), text);
+    await openFromTopBar(a, file, 60_000);
+    await waitFor("the preview's first screen", async () => (await previewText(a))?.includes("Section 1"), 60_000);
+
+    // A word at the end of a heading in the middle, typed where the outline puts the caret.
+    await showSidebarTab(a, "Outline");
+    const middle = Math.floor(sections / 2);
+    await clickOutlineEntry(a, `Section ${middle}`);
+    await a.browser.keys(["End"]);
+    await typeText(a, " Zqmiddle");
+    await waitFor("the typed word in the preview", async () => (await previewText(a))?.includes(`Section ${middle} Zqmiddle`), 60_000);
+
+    await clickOutlineEntry(a, "The very end");
+    await waitFor(
+      "the last heading at the top of the preview",
+      async () => {
+        const offset = await previewOffsetOf(a, "user-content-the-very-end");
+        return offset !== null && Math.abs(offset) < 40;
+      },
+      30_000,
+    );
+    expect(await previewText(a)).toContain("Last words.");
+    await a.screenshot("large-document-end");
+
+    // The tab holds the whole text with the word in it: saved, it is exactly that.
+    await a.browser.execute(() => (document.querySelector('button[aria-label^="Save"]') as HTMLElement).click());
+    const expected = text.replace(`## Section ${middle}\n`, `## Section ${middle} Zqmiddle\n`);
+    await waitFor("the save", async () => readFileSync(file, "utf8") === expected, 60_000);
+  });
+});

@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { IconButton, ResizeHandle, Toast } from "../components";
 import { RenderGuard } from "../components/RenderGuard";
-import { EditorPane } from "../editor/EditorPane";
+import { LazyEditorPane } from "./LazyEditorPane";
 import { useDocumentStore, type DocumentRecord } from "../stores/documentStore";
 import { useSettingsStore } from "../stores/settingsStore";
 import { MEDIA_QUERIES } from "../styles/breakpoints";
@@ -162,7 +162,7 @@ export function App() {
           {!zenMode && hasDocuments && <TabBar actions={actions} />}
           {active ? (
             <RenderGuard retryKey={active.id} fallback={<div className={styles.empty} />}>
-              <EditorPane
+              <LazyEditorPane
                 doc={active}
                 onSave={() => void saveActive(actions)}
                 notifyError={notifyError}

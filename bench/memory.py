@@ -6,8 +6,10 @@
 Each run starts PROGRAM under a private Xvfb with its own session bus and fresh HOME/XDG
 folders (so no settings, no session, no document, no warm cache), waits until the whole tree
 has used no CPU for --settle seconds (at least 6 s, at most 40 s after the start), then reads
-/proc/PID/smaps_rollup of every process in the tree. Prints the PSS of each process and the
-median of the sums over the runs. With --breakdown, each larger process of the last run is
+/proc/PID/smaps_rollup of every process in the tree. Prints the sums of PSS, USS (pages of
+that process alone) and RSS, the PSS/USS of each larger process, and the medians over the runs.
+PSS shares a library's pages among every process on the machine that maps it, so it moves with
+whatever else runs; USS does not. With --breakdown, each larger process of the last run is
 also split by mapping (heap, anonymous, each file), largest first.
 
 Compare with a bare GTK + WebKitGTK window run the same way (wkbase of the shared benchmark
@@ -83,6 +85,10 @@ def rollup(pid):
     except OSError:
         pass
     return values
+
+
+def uss_of(values):
+    return values.get("Private_Clean", 0) + values.get("Private_Dirty", 0)
 
 
 def breakdown(pid):
@@ -177,18 +183,24 @@ def main():
     parser.add_argument("command", nargs="+")
     args = parser.parse_args()
 
-    sums = []
+    sums, uss_sums = [], []
     for run in range(args.runs):
         rows, detail, seconds = one_run(args.command, args.settle, args.breakdown and run == args.runs - 1)
         total = sum(values.get("Pss", 0) for _, _, values in rows)
         sums.append(total)
-        parts = ", ".join(f"{name} {values.get('Pss', 0) / 1024:.1f}" for _, name, values in rows)
-        print(f"run {run + 1}: {total / 1024:.1f} MB PSS  ({parts})  after {seconds:.1f} s", flush=True)
+        uss = sum(uss_of(values) for _, _, values in rows)
+        rss = sum(values.get("Rss", 0) for _, _, values in rows)
+        uss_sums.append(uss)
+        parts = ", ".join(f"{name} {values.get('Pss', 0) / 1024:.1f}/{uss_of(values) / 1024:.1f}"
+                          for _, name, values in rows if values.get("Pss", 0) > 1024)
+        print(f"run {run + 1}: PSS {total / 1024:.1f} MB, USS {uss / 1024:.1f}, RSS {rss / 1024:.1f}"
+              f"  (PSS/USS: {parts})  after {seconds:.1f} s", flush=True)
         for pid, name, mappings in detail:
             print(f"{name} ({pid}), PSS by mapping (kB):")
             for mapping, size in mappings[:args.top]:
                 print(f"  {size:8d}  {mapping}")
-    print(f"median: {statistics.median(sums) / 1024:.1f} MB PSS over {len(sums)} runs")
+    print(f"median: PSS {statistics.median(sums) / 1024:.1f} MB, USS {statistics.median(uss_sums) / 1024:.1f} MB"
+          f" over {len(sums)} runs")
 
 
 if __name__ == "__main__":

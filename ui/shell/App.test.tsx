@@ -94,8 +94,8 @@ describe("start", () => {
   it("shows the tab bar and the editor pane of the active document", async () => {
     useDocumentStore.getState().openDocument("/n/a.md", "a.md", "# A\n");
     showApp();
-    expect(chrome().tabBar).toBe(true);
     expect((await editorPane()).textContent).toContain("a.md");
+    expect(chrome().tabBar).toBe(true);
   });
 });
 
@@ -200,9 +200,10 @@ describe("zen mode", () => {
   it.each([
     ["Escape", () => key("Escape")],
     ["the exit button", () => click(button("Exit Zen Mode")!)],
-  ])("ends with %s and brings the chrome back", (_, leave) => {
+  ])("ends with %s and brings the chrome back", async (_, leave) => {
     useDocumentStore.getState().openDocument("/n/a.md", "a.md", "# A\n");
     showApp();
+    await editorPane();
     act(() => settings().setZenMode(true));
     leave();
     expect(settings().zenMode).toBe(false);

@@ -12,6 +12,8 @@ vi.mock("../editor/EditorPane", async (importOriginal) => {
   return importOriginal();
 });
 
+const documentTabs = '[role="tablist"][aria-label="Tindra Markdown"]';
+
 beforeEach(() => {
   resetDocumentsForTests();
   resetSettingsForTests();
@@ -27,7 +29,7 @@ afterEach(() => {
   vi.unstubAllGlobals();
 });
 
-it("loads the editor pane's code only once a document is shown, then shows the pane", async () => {
+it("loads the editor pane's code only once a document is shown, then shows the tab and the pane together", async () => {
   render(<App />);
   // Whatever start-up does after the first render has run by now.
   await act(() => new Promise((resolve) => setTimeout(resolve, 0)));
@@ -36,6 +38,9 @@ it("loads the editor pane's code only once a document is shown, then shows the p
 
   act(() => useDocumentStore.getState().openDocument("/n/a.md", "a.md", "# A\n"));
   await vi.waitFor(() => expect(loaded.editorPane).toBe(true));
+  // Until the pane is there, its tab is held back too: the two appear together.
+  expect(document.querySelector(documentTabs)).toBeNull();
   await act(() => import("../editor/EditorPane"));
   await vi.waitFor(() => expect(document.querySelector("section")?.textContent).toContain("a.md"));
+  expect(document.querySelector(documentTabs)?.textContent).toContain("a.md");
 });

@@ -8,8 +8,8 @@ folders (so no settings, no session, no document, no warm cache), waits until th
 has used no CPU for --settle seconds (at least 6 s, at most 40 s after the start), then reads
 /proc/PID/smaps_rollup of every process in the tree. Prints the sums of PSS, USS (pages of
 that process alone) and RSS, the PSS/USS of each larger process, and the medians over the runs.
-PSS shares a library's pages among every process on the machine that maps it, so it moves with
-whatever else runs; USS does not. With --breakdown, each larger process of the last run is
+PSS shares a library's pages among every process on the machine that maps it, and USS counts
+only pages no other process maps, so both move with whatever else runs; RSS does not. With --breakdown, each larger process of the last run is
 also split by mapping (heap, anonymous, each file), largest first.
 
 Compare with a bare GTK + WebKitGTK window run the same way (wkbase of the shared benchmark

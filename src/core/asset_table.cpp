@@ -27,7 +27,8 @@ std::optional<ServedAsset> AssetTable::serve(std::string_view path) const {
     for (const auto& key : candidates) {
         const AssetEntry* entry = find(key);
         if (!entry) continue;
-        auto body = brotli_decompress(blob_ + entry->offset, entry->size, entry->raw_size);
+        const auto packed = compressed(*entry);
+        auto body = brotli_decompress(packed.data(), packed.size(), entry->raw_size);
         if (!body) return std::nullopt;
         ServedAsset served{key, std::move(*body), content_type_for(key), {}};
         served.headers["Content-Type"] = served.content_type;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -30,10 +31,18 @@ public:
     AssetTable(const AssetEntry* entries, std::size_t count, const unsigned char* blob);
 
     std::size_t size() const { return count_; }
+    std::span<const AssetEntry> entries() const { return {entries_, count_}; }
     const AssetEntry* find(std::string_view key) const;
 
+    // The entry's compressed bytes where the table keeps them (for the embedded table, inside
+    // the executable's read-only data: the table never copies them).
+    std::span<const unsigned char> compressed(const AssetEntry& entry) const {
+        return {blob_ + entry.offset, entry.size};
+    }
+
     // Looks up the path, then path + ".html", path + "/index.html", and finally "index.html".
-    // Empty when nothing matches or the entry does not decompress.
+    // Empty when nothing matches or the entry does not decompress. Decompresses on every call
+    // and keeps nothing: the caller owns the only decoded copy.
     std::optional<ServedAsset> serve(std::string_view path) const;
 
 private:

@@ -1,10 +1,15 @@
 #include <brotli/encode.h>
 #include <gtest/gtest.h>
+#include <malloc.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "core/asset_table.hpp"
+
+// The compressed interface as the build links it into the executable.
+extern "C" const unsigned char tindra_asset_blob[];
 
 namespace tindra {
 namespace {
@@ -155,6 +160,56 @@ TEST(AssetServing, TheEmbeddedInterfaceHasItsEntryDocument) {
     // Every entry of the build is reachable under its own key and decompresses.
     ASSERT_GT(table.size(), 2u);
     EXPECT_TRUE(table.find("/index.html"));
+}
+
+// The largest file of the interface: its decoded copy would show most plainly.
+const AssetEntry& largest_entry(const AssetTable& table) {
+    const auto entries = table.entries();
+    return *std::max_element(entries.begin(), entries.end(),
+                             [](const AssetEntry& a, const AssetEntry& b) { return a.raw_size < b.raw_size; });
+}
+
+// Bytes allocated and not freed, whether malloc took them from its arenas or mapped them apart.
+std::size_t heap_in_use() {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+TEST(AssetMemory, TheEmbeddedTableReadsTheLinkedInBytesWithoutCopyingThem) {
+    const AssetTable first = embedded_assets();
+    const AssetTable second = embedded_assets();
+    std::size_t end = 0;
+    for (const AssetEntry& entry : first.entries()) end = std::max(end, entry.offset + entry.size);
+    for (const AssetEntry& entry : first.entries()) {
+        SCOPED_TRACE(entry.path);
+        const auto bytes = first.compressed(entry);
+        EXPECT_EQ(bytes.data(), tindra_asset_blob + entry.offset);
+        EXPECT_EQ(bytes.size(), entry.size);
+        EXPECT_LE(entry.offset + entry.size, end);
+        EXPECT_EQ(second.compressed(entry).data(), bytes.data());
+    }
+}
+
+TEST(AssetMemory, ServingAgainGivesTheSameBytesAndKeepsNoDecodedCopy) {
+    const AssetTable table = embedded_assets();
+    const AssetEntry& entry = largest_entry(table);
+    ASSERT_GT(entry.raw_size, 100'000u) << entry.path;
+
+    auto first = table.serve(entry.path);
+    ASSERT_TRUE(first);
+    const std::string body = first->body;
+    ASSERT_EQ(body.size(), entry.raw_size);
+    first.reset();
+
+    // Once a served body is dropped, the heap is back where it was: the table holds no decoded
+    // copy of its own, however often a document is served.
+    const std::size_t before = heap_in_use();
+    for (int round = 0; round < 3; ++round) {
+        auto again = table.serve(entry.path);
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->body, body);
+    }
+    EXPECT_LT(heap_in_use(), before + entry.raw_size / 4);
 }
 
 }  // namespace

@@ -51,6 +51,16 @@ function showApp() {
   render(<App />);
 }
 
+/** The editor pane, once its module has arrived: it is fetched when the first document is shown. */
+async function editorPane() {
+  await act(() => import("../editor/EditorPane"));
+  return vi.waitFor(() => {
+    const pane = q("section");
+    expect(pane).not.toBeNull();
+    return pane!;
+  });
+}
+
 beforeEach(() => {
   resetDocumentsForTests();
   resetSettingsForTests();
@@ -81,11 +91,11 @@ describe("start", () => {
     expect(q("section")).toBeNull();
   });
 
-  it("shows the tab bar and the editor pane of the active document", () => {
+  it("shows the tab bar and the editor pane of the active document", async () => {
     useDocumentStore.getState().openDocument("/n/a.md", "a.md", "# A\n");
     showApp();
+    expect((await editorPane()).textContent).toContain("a.md");
     expect(chrome().tabBar).toBe(true);
-    expect(q("section")?.textContent).toContain("a.md");
   });
 });
 
@@ -179,20 +189,21 @@ describe("zen mode", () => {
   it.each([
     ["the top bar button", () => click(button("Zen Mode")!)],
     ["the store's toggle (palette, key binding)", () => act(() => settings().toggleZen())],
-  ])("started by %s hides all chrome and shows only the exit button", (_, start) => {
+  ])("started by %s hides all chrome and shows only the exit button", async (_, start) => {
     useDocumentStore.getState().openDocument("/n/a.md", "a.md", "# A\n");
     showApp();
     start();
     expect(chrome()).toEqual({ topBar: false, sidebar: false, sidebarHandle: false, tabBar: false, zenExit: true });
-    expect(q("section")).not.toBeNull();
+    await editorPane();
   });
 
   it.each([
     ["Escape", () => key("Escape")],
     ["the exit button", () => click(button("Exit Zen Mode")!)],
-  ])("ends with %s and brings the chrome back", (_, leave) => {
+  ])("ends with %s and brings the chrome back", async (_, leave) => {
     useDocumentStore.getState().openDocument("/n/a.md", "a.md", "# A\n");
     showApp();
+    await editorPane();
     act(() => settings().setZenMode(true));
     leave();
     expect(settings().zenMode).toBe(false);

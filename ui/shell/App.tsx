@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { IconButton, ResizeHandle, Toast } from "../components";
 import { RenderGuard } from "../components/RenderGuard";
-import { EditorPane } from "../editor/EditorPane";
+import { EditorPaneBoundary, LazyEditorPane } from "./LazyEditorPane";
 import { useDocumentStore, type DocumentRecord } from "../stores/documentStore";
 import { useSettingsStore } from "../stores/settingsStore";
 import { MEDIA_QUERIES } from "../styles/breakpoints";
@@ -159,20 +159,22 @@ export function App() {
         {showSidebar && !narrow && <ResizeHandle label={text.actions.toggleSidebar} onResize={resizeSidebar} />}
 
         <main className={styles.main}>
-          {!zenMode && hasDocuments && <TabBar actions={actions} />}
-          {active ? (
-            <RenderGuard retryKey={active.id} fallback={<div className={styles.empty} />}>
-              <EditorPane
-                doc={active}
-                onSave={() => void saveActive(actions)}
-                notifyError={notifyError}
-                onConflict={raiseConflict}
-              />
-            </RenderGuard>
-          ) : (
-            // The welcome screen takes this place once it exists.
-            <div className={styles.empty} />
-          )}
+          <EditorPaneBoundary>
+            {!zenMode && hasDocuments && <TabBar actions={actions} />}
+            {active ? (
+              <RenderGuard retryKey={active.id} fallback={<div className={styles.empty} />}>
+                <LazyEditorPane
+                  doc={active}
+                  onSave={() => void saveActive(actions)}
+                  notifyError={notifyError}
+                  onConflict={raiseConflict}
+                />
+              </RenderGuard>
+            ) : (
+              // The welcome screen takes this place once it exists.
+              <div className={styles.empty} />
+            )}
+          </EditorPaneBoundary>
         </main>
       </div>
 

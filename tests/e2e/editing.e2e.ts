@@ -170,6 +170,8 @@ describe("editing with autosave on", () => {
 
     expect(await tabs(app())).toEqual([{ name: "Reading List.md", active: true, dirty: false, title: file }]);
     expect(await editorText(app())).toBe(readFileSync(file, "utf8"));
+    // The page renders away from the interface's thread: it follows a moment later.
+    await waitFor("the preview", async () => (await previewText(app()))?.includes("Solaris"));
     const rendered = await app().browser.execute(() => {
       const article = document.querySelector("article.markdown-body")!;
       return {
@@ -623,7 +625,7 @@ describe("session across a restart", () => {
 
       // The active document shows in split mode, with its own text.
       expect(await editorText(a)).toBe(readFileSync(files["one.md"]!, "utf8"));
-      expect(await previewText(a)).toContain("Text of one.md.");
+      await waitFor("the preview of one.md", async () => (await previewText(a))?.includes("Text of one.md."));
       await a.screenshot("editing-session-restored");
 
       const modes: [string, string][] = [

@@ -4,7 +4,7 @@
 import { readFileSync } from "node:fs";
 import path from "node:path";
 import { describe, expect, test } from "vitest";
-import { type App, useApp } from "./harness";
+import { type App, sleep, useApp } from "./harness";
 import { folderFor, openFromTopBar, previewText, put, typeText, waitFor } from "./page";
 
 const WORDS = "orbit moon ring planet comet drift signal window harbour lantern meadow river copper".split(" ");
@@ -49,7 +49,7 @@ async function showSidebarTab(a: App, label: string): Promise<void> {
   await waitFor(`the ${label} tab`, async () => (await tab.getAttribute("aria-selected")) === "true");
 }
 
-async function clickOutlineEntry(a: App, title: string): Promise<void> {
+async function clickOutlineEntry(a: App, title: string): Promise<boolean> {
   const found = await a.browser.execute((wanted: string) => {
     const entry = [...document.querySelectorAll<HTMLButtonElement>('aside nav[aria-label="Outline"] li > button')].find(
       (button) => button.title === wanted,
@@ -58,7 +58,7 @@ async function clickOutlineEntry(a: App, title: string): Promise<void> {
     entry?.click();
     return entry !== undefined;
   }, title);
-  expect(found).toBe(true);
+  return found;
 }
 
 /** Where the element with `id` sits below the top of the preview, or null when it is not drawn. */
@@ -78,23 +78,43 @@ describe("a five-megabyte document", () => {
     const a = app();
     const { text, sections } = largeDocument(5 * 1024 * 1024);
     const file = put(path.join(folderFor(a, "large"), "large.md"), text);
+    const started = Date.now();
     await openFromTopBar(a, file, 60_000);
     await waitFor("the preview's first screen", async () => (await previewText(a))?.includes("Section 1"), 60_000);
+    console.log(`the first screen of the preview after ${Date.now() - started} ms`);
+    await waitFor(
+      "the whole page",
+      async () => (await a.browser.execute(() => document.querySelector("article.markdown-body")?.getAttribute("aria-busy"))) === "false",
+      180_000,
+    );
+    console.log(`the whole page rendered after ${Date.now() - started} ms`);
 
     // A word at the end of a heading in the middle, typed where the outline puts the caret.
     await showSidebarTab(a, "Outline");
     const middle = Math.floor(sections / 2);
-    await clickOutlineEntry(a, `Section ${middle}`);
+    expect(await clickOutlineEntry(a, `Section ${middle}`)).toBe(true);
     await a.browser.keys(["End"]);
     await typeText(a, " Zqmiddle");
-    await waitFor("the typed word in the preview", async () => (await previewText(a))?.includes(`Section ${middle} Zqmiddle`), 60_000);
-
-    await clickOutlineEntry(a, "The very end");
+    // The preview draws the part in view: the outline brings the changed heading there.
     await waitFor(
-      "the last heading at the top of the preview",
+      "the typed word in the preview",
+      async () => {
+        await clickOutlineEntry(a, `Section ${middle} Zqmiddle`);
+        await sleep(500);
+        return (await previewText(a))?.includes(`Section ${middle} Zqmiddle`);
+      },
+      60_000,
+    );
+    console.log(`the typed word in the preview after ${Date.now() - started} ms`);
+
+    expect(await clickOutlineEntry(a, "The very end")).toBe(true);
+    // The page ends below it, so the heading comes as far up as the page lets it: into view.
+    await waitFor(
+      "the last heading in view in the preview",
       async () => {
         const offset = await previewOffsetOf(a, "user-content-the-very-end");
-        return offset !== null && Math.abs(offset) < 40;
+        const height = await a.browser.execute(() => document.querySelector("article.markdown-body")?.parentElement?.clientHeight ?? 0);
+        return offset !== null && offset > -5 && offset + 30 < height;
       },
       30_000,
     );
@@ -105,5 +125,5 @@ describe("a five-megabyte document", () => {
     await a.browser.execute(() => (document.querySelector('button[aria-label^="Save"]') as HTMLElement).click());
     const expected = text.replace(`## Section ${middle}\n`, `## Section ${middle} Zqmiddle\n`);
     await waitFor("the save", async () => readFileSync(file, "utf8") === expected, 60_000);
-  });
+  }, 300_000);
 });

@@ -246,7 +246,7 @@ describe("the folder explorer", () => {
     await waitFor("the tab of the nested document", async () => (await activeTab(a))?.title === files.draft);
     expect(await tabs(a)).toEqual([{ name: "first draft.md", active: true, dirty: false, title: files.draft }]);
     expect(await editorText(a)).toBe(readFileSync(files.draft!, "utf8"));
-    expect(await previewText(a)).toContain("It was a quiet morning.");
+    await waitFor("the preview", async () => (await previewText(a))?.includes("It was a quiet morning."));
     await waitFor("the row of the active document", async () =>
       (await explorerRows(a)).find((r) => r.name === "first draft.md")?.selected,
     );
@@ -876,7 +876,7 @@ describe("the outline", () => {
         await showSidebarTab(a, "Outline");
         opened = true;
       }
-      const before = (await previewPlace(a, `#${id}`))!;
+      const before = await waitFor(`#${id} in the preview`, () => previewPlace(a, `#${id}`));
       const buttons = await a.browser.$$('aside nav[aria-label="Outline"] li > button');
       await buttons[entry]!.click();
 

@@ -84,7 +84,8 @@ export function MarkdownPreview({ content, basePath, documentPath, onToggleTask,
   const notice = <p className={styles.renderNotice}>{text.errors.renderFailed}</p>;
   return (
     <div ref={attach} className={classNames(styles.preview)}>
-      <article className={classNames(styles.markdownBody, "markdown-body")}>
+      {/* Busy while a first page is still being rendered (long documents show it as it comes). */}
+      <article className={classNames(styles.markdownBody, "markdown-body")} aria-busy={!page.complete}>
         {/* A document too deep or too slow for the rendering chain takes down its own page
             only; the next change of the text tries again. */}
         {page.failed ? (
@@ -99,7 +100,7 @@ export function MarkdownPreview({ content, basePath, documentPath, onToggleTask,
   );
 }
 
-const EMPTY_PAGE: RenderedPage = { blocks: [], text: null, failed: false };
+const EMPTY_PAGE: RenderedPage = { blocks: [], text: null, failed: false, complete: false };
 
 // The page of `content`, rendered away from the page's thread where it can be: it follows the
 // text as soon as a rendering is ready, and a text that changes meanwhile is rendered instead.

@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type RefObject } from "react";
+import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type RefObject } from "react";
 import { flushSync } from "react-dom";
 import type { Components } from "react-markdown";
 import { registerRevealer } from "../previewScroll";
@@ -36,9 +36,10 @@ interface Anchor {
  * The blocks of a page, each in its own wrapper (margins collapse through it, so the page looks
  * the same). A long page draws only the blocks in and around the visible part, with spaces of
  * their measured or guessed height in place of the others: the page's elements, and the memory
- * and time they cost, stay those of a few screens whatever the document's length.
+ * and time they cost, stay those of a few screens whatever the document's length. Memoised:
+ * typing in the editor draws nothing here until a new rendering comes.
  */
-export function WindowedPage({ blocks, components, scroller }: WindowedPageProps) {
+export const WindowedPage = memo(function WindowedPage({ blocks, components, scroller }: WindowedPageProps) {
   const places = useMemo(() => placesOf(blocks), [blocks]);
   const keys = useMemo(() => blockKeys(blocks), [blocks]);
   const windowed = blocks.length > WHOLE_PAGE_BLOCKS;
@@ -114,13 +115,18 @@ export function WindowedPage({ blocks, components, scroller }: WindowedPageProps
     if (!windowed || !view) return;
     return registerRevealer(view, (id) => {
       const index = blockHolding(blocks, places, id);
-      if (index < 0) return;
+      const start = list.current;
+      if (index < 0 || !start) return;
+      // Straight to where the block is thought to be, so that the blocks drawn for the view are
+      // the ones around it; the jump itself then moves the last bit.
+      const listTop = start.getBoundingClientRect().top - view.getBoundingClientRect().top + view.scrollTop;
+      view.scrollTop = listTop + offsets[index];
       flushSync(() => {
         anchor.current = null;
         setRange(clampRange({ from: index - 1, to: index + 4 }, blocks.length));
       });
     });
-  }, [windowed, scroller, blocks, places]);
+  }, [windowed, scroller, blocks, places, offsets]);
 
   useLayoutEffect(() => {
     const start = list.current;
@@ -175,7 +181,7 @@ export function WindowedPage({ blocks, components, scroller }: WindowedPageProps
       {below > 0 ? <div className={styles.space} style={{ height: below }} aria-hidden="true" /> : null}
     </div>
   );
-}
+});
 
 // A guess at a block's height before it was ever drawn: a line of text per 90 characters or per
 // source line, whichever is more.

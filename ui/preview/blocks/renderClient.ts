@@ -18,10 +18,12 @@ export interface PageBlock extends LaidOutBlock {
 export interface RenderedPage {
   /** The blocks, in document order; while a long text still renders, the blocks ready so far. */
   blocks: PageBlock[];
-  /** The text the page was rendered from; null while it is only partly rendered. */
+  /** The text the page's blocks were rendered from; null when there are none. */
   text: string | null;
   /** The text could not be rendered (too deep, or over the time limit). */
   failed: boolean;
+  /** Every block of the text is on the page; false while a first page is still rendering. */
+  complete: boolean;
 }
 
 /** A preview's connection to the renderer. */
@@ -97,7 +99,7 @@ function receive({ session, update }: RenderReply): void {
   if (update.failed) {
     state.busy = false;
     state.shown = false;
-    state.onPage({ blocks: [], text: null, failed: true });
+    state.onPage({ blocks: [], text: null, failed: true, complete: true });
     return;
   }
   if (update.done) {
@@ -105,13 +107,13 @@ function receive({ session, update }: RenderReply): void {
     const used = new Set(layout.map((block) => block.key));
     for (const key of state.cache.keys()) if (!used.has(key)) state.cache.delete(key);
     state.shown = true;
-    state.onPage({ blocks: blocksOf(layout, state.cache), text: state.text, failed: false });
+    state.onPage({ blocks: blocksOf(layout, state.cache), text: state.text, failed: false, complete: true });
   } else if (!state.shown) {
     // A first page shows as it renders, from the top, a few times a second.
     const now = Date.now();
     if (now - state.partialAt >= PARTIAL_PAGE_MS) {
       state.partialAt = now;
-      state.onPage({ blocks: blocksOf(layout, state.cache), text: null, failed: false });
+      state.onPage({ blocks: blocksOf(layout, state.cache), text: state.text, failed: false, complete: false });
     }
   }
 }
@@ -148,7 +150,7 @@ const watchdog = {
       if (state.busy) {
         state.busy = false;
         state.shown = false;
-        state.onPage({ blocks: [], text: null, failed: true });
+        state.onPage({ blocks: [], text: null, failed: true, complete: true });
       }
     }
   },

@@ -34,6 +34,17 @@ describe("splitBlocks", () => {
     for (const block of blocks.slice(0, -1)) expect(block.text.length).toBeGreaterThanOrEqual(1_000);
   });
 
+  it("moves only the cuts next to an edit", () => {
+    // Short paragraphs: a cut is possible before every line.
+    const text = Array.from({ length: 3_000 }, (_, n) => `Part ${n}.\n\n`).join("");
+    const before = splitBlocks(text, 1_000).map((block) => block.text);
+    const at = text.indexOf("Part 1500.");
+    const after = splitBlocks(`${text.slice(0, at)}an edit ${text.slice(at)}`, 1_000).map((block) => block.text);
+    const changed = after.filter((block) => !before.includes(block));
+    expect(before.length).toBeGreaterThan(20);
+    expect(changed.length).toBeLessThanOrEqual(2);
+  });
+
   it("keeps every character of the text, in order", () => {
     const text = "---\nx: 1\n---\n\n# A\r\n\r\npara\n\n\n- a\n\n- b\n\n```\n\n```\n\nend";
     expect(splitBlocks(text, 0).map((block) => block.text).join("")).toBe(text);

@@ -127,7 +127,7 @@ export function splitBlocks(text: string, minChars = MIN_BLOCK_CHARS): SourceBlo
       const mayCut =
         previousBlank &&
         column0 &&
-        at - blockStart >= Math.max(1, minChars) &&
+        longEnough(at - blockStart, line, minChars) &&
         !anyOpen(openTags) &&
         !FRONT_MATTER_FENCE.test(line) &&
         !(hasListItem && LIST_ITEM.test(line));
@@ -165,6 +165,18 @@ export function splitBlocks(text: string, minChars = MIN_BLOCK_CHARS): SourceBlo
 /** The normalised label of a reference or definition: white space collapsed, lower case. */
 export function normaliseLabel(label: string): string {
   return label.replace(/[ \t\r\n]+/g, " ").trim().toLowerCase();
+}
+
+// Whether a block of `length` characters may end before `line`. Past the shortest length, a cut
+// is made only before lines that a hash of their text picks, so the cuts depend on the text
+// around them and not on the length since the previous cut: an edit moves the cuts of its own
+// block and perhaps the next, never every cut after it. Very long blocks are cut anyway.
+function longEnough(length: number, line: string, minChars: number): boolean {
+  if (length < Math.max(1, minChars)) return false;
+  if (minChars === 0 || length >= minChars * 8) return true;
+  let hash = 0;
+  for (let i = 0; i < line.length; i++) hash = (hash * 31 + line.charCodeAt(i)) | 0;
+  return (hash & 3) === 0;
 }
 
 function definitionsOf(paragraphs: string[]): Pick<SourceBlock, "definitions" | "labels"> {

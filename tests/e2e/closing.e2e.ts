@@ -16,7 +16,8 @@ const shipped = path.join(buildDir, "tindra-markdown");
 const scratch = mkdtempSync(path.join(tmpdir(), "tindra-closing-"));
 const QUESTION = "^Save changes\\?$";
 
-afterAll(() => rmSync(scratch, { recursive: true, force: true }));
+// The program may still be writing its last files as it ends: removing is retried.
+afterAll(() => rmSync(scratch, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 }));
 
 /** Sends the window manager's close message to the X window. */
 function wmClose(windowId: string): void {

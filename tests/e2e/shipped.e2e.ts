@@ -11,7 +11,8 @@ import { buildDir, sleep, xdotool } from "./harness";
 const shipped = path.join(buildDir, "tindra-markdown");
 const scratch = mkdtempSync(path.join(tmpdir(), "tindra-shipped-"));
 
-afterAll(() => rmSync(scratch, { recursive: true, force: true }));
+// The program may still be writing its last files as it ends: removing is retried.
+afterAll(() => rmSync(scratch, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 }));
 
 describe("the shipped program", () => {
   it("contains no test seam", () => {

@@ -897,6 +897,8 @@ describe("the outline", () => {
       const a = app();
       await openFromTopBar(a, put(path.join(folderFor(a, "jumps-both"), "guide.md"), guide));
       await showSidebarTab(a, "Outline");
+      // The page follows the text a moment later, off the interface's thread.
+      await waitFor("the preview", async () => (await previewText(a))?.includes("Late bird line 40."));
       const misses: string[] = [];
       for (const { heading, entry, line, id } of jumps) {
         const buttons = await a.browser.$$('aside nav[aria-label="Outline"] li > button');

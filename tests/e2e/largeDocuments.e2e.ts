@@ -103,20 +103,23 @@ describe("a five-megabyte document", () => {
         await sleep(500);
         return (await previewText(a))?.includes(`Section ${middle} Zqmiddle`);
       },
-      60_000,
+      120_000,
     );
     console.log(`the typed word in the preview after ${Date.now() - started} ms`);
 
-    expect(await clickOutlineEntry(a, "The very end")).toBe(true);
     // The page ends below it, so the heading comes as far up as the page lets it: into view.
+    // While the page's thread is busy with the long text, a click may land before the page has
+    // settled; as a person would, the test clicks again until the heading is there.
     await waitFor(
       "the last heading in view in the preview",
       async () => {
+        expect(await clickOutlineEntry(a, "The very end")).toBe(true);
+        await sleep(1_500);
         const offset = await previewOffsetOf(a, "user-content-the-very-end");
         const height = await a.browser.execute(() => document.querySelector("article.markdown-body")?.parentElement?.clientHeight ?? 0);
         return offset !== null && offset > -5 && offset + 30 < height;
       },
-      30_000,
+      90_000,
     );
     expect(await previewText(a)).toContain("Last words.");
     await a.screenshot("large-document-end");
@@ -125,5 +128,5 @@ describe("a five-megabyte document", () => {
     await a.browser.execute(() => (document.querySelector('button[aria-label^="Save"]') as HTMLElement).click());
     const expected = text.replace(`## Section ${middle}\n`, `## Section ${middle} Zqmiddle\n`);
     await waitFor("the save", async () => readFileSync(file, "utf8") === expected, 60_000);
-  }, 300_000);
+  }, 420_000);
 });

@@ -45,7 +45,16 @@ interface SessionState {
   busy: boolean;
   /** When the last partly rendered page was shown. */
   partialAt: number;
+  /** When the last text was handed to the renderer. */
+  sentAt: number;
+  /** A long text that waits to be handed over, and the timer that hands it over. */
+  waitingText: string | null;
+  sendTimer: ReturnType<typeof setTimeout> | null;
 }
+
+/** Texts longer than this are handed to the renderer at most once per {@link SEND_INTERVAL_MS}. */
+export const LARGE_TEXT_CHARS = 1_000_000;
+export const SEND_INTERVAL_MS = 100;
 
 /** How often a first page that is still rendering is shown again with the blocks since ready. */
 const PARTIAL_PAGE_MS = 200;
@@ -64,20 +73,44 @@ let renderer: Renderer | null = null;
 /** Opens a rendering session whose pages are handed to `onPage`. */
 export function openRenderSession(onPage: (page: RenderedPage) => void): RenderSession {
   const id = nextSession++;
-  sessions.set(id, { onPage, generation: 0, text: "", cache: new Map(), layout: null, shown: false, busy: false, partialAt: 0 });
+  sessions.set(id, { onPage, generation: 0, text: "", cache: new Map(), layout: null, shown: false, busy: false, partialAt: 0,
+    sentAt: Number.NEGATIVE_INFINITY, waitingText: null, sendTimer: null });
   return {
     render(text) {
       const state = sessions.get(id);
       if (!state) return;
-      state.generation++;
-      state.text = text;
-      state.busy = true;
-      send({ type: "render", session: id, generation: state.generation, text });
+      const now = Date.now();
+      if (text.length > LARGE_TEXT_CHARS && now - state.sentAt < SEND_INTERVAL_MS) {
+        // Typing into a long text: each copy handed over costs the page's thread, and the
+        // renderer would only skip all but the newest, so the newest goes a moment later.
+        state.waitingText = text;
+        state.sendTimer ??= setTimeout(() => {
+          state.sendTimer = null;
+          const waiting = state.waitingText;
+          state.waitingText = null;
+          if (waiting !== null && sessions.has(id)) sendText(id, state, waiting);
+        }, SEND_INTERVAL_MS - (now - state.sentAt));
+        return;
+      }
+      state.waitingText = null;
+      if (state.sendTimer !== null) clearTimeout(state.sendTimer);
+      state.sendTimer = null;
+      sendText(id, state, text);
     },
     close() {
+      const state = sessions.get(id);
+      if (state?.sendTimer) clearTimeout(state.sendTimer);
       if (sessions.delete(id)) send({ type: "close", session: id });
     },
   };
+}
+
+function sendText(id: number, state: SessionState, text: string): void {
+  state.generation++;
+  state.text = text;
+  state.busy = true;
+  state.sentAt = Date.now();
+  send({ type: "render", session: id, generation: state.generation, text });
 }
 
 function send(request: RenderRequest): void {

@@ -1,3 +1,4 @@
+import { countLineBreaks } from "./lineBreaks";
 import { createHeadingSlugger } from "./slug";
 
 /** One ATX heading found in the Markdown source. */
@@ -33,7 +34,7 @@ export function extractHeadings(text: string): HeadingEntry[] {
     const start = match.index;
     // The search's line starts also follow "\r" and the Unicode separators; lines end at "\n".
     if (start > 0 && text[start - 1] !== "\n") continue;
-    line += countBreaks(text, counted, start);
+    line += countLineBreaks(text, counted, start);
     counted = start;
     const end = text.indexOf("\n", start);
     const source = text.slice(start, end < 0 ? text.length : end);
@@ -59,9 +60,3 @@ export function extractHeadings(text: string): HeadingEntry[] {
 
 // The start of every line whose first characters other than white space are "#", "```" or "~~~".
 const CANDIDATE_LINE = /^[^\S\n]*(?:#|```|~~~)/gm;
-
-function countBreaks(text: string, from: number, to: number): number {
-  let breaks = 0;
-  for (let at = text.indexOf("\n", from); at >= 0 && at < to; at = text.indexOf("\n", at + 1)) breaks++;
-  return breaks;
-}

@@ -1,3 +1,4 @@
+import { countLineBreaks } from "../lineBreaks";
 import type { RenderedBlock } from "./protocol";
 import { renderBlock, type BlockSource } from "./renderBlock";
 import { MIN_BLOCK_CHARS, normaliseLabel, splitBlocks, type SourceBlock } from "./splitBlocks";
@@ -70,7 +71,7 @@ export class BlockSession {
         pending.push([id, key, source]);
       }
       keys.set(id, key);
-      const next = blocks[index + 1]?.line ?? blocks[index].line + countBreaks(source.text) + 1;
+      const next = blocks[index + 1]?.line ?? blocks[index].line + countLineBreaks(source.text) + 1;
       layout.push({ key, line: blocks[index].line, chars: source.text.length, lines: next - blocks[index].line });
     });
 
@@ -149,10 +150,4 @@ function referencesIn(text: string): Set<string> {
   if (!text.includes("]")) return labels;
   for (const match of text.matchAll(REFERENCE)) labels.add(normaliseLabel(match[1]));
   return labels;
-}
-
-function countBreaks(text: string): number {
-  let breaks = 0;
-  for (let at = text.indexOf("\n"); at >= 0; at = text.indexOf("\n", at + 1)) breaks++;
-  return breaks;
 }

@@ -8,6 +8,7 @@ import remarkParse from "remark-parse";
 import remarkRehype from "remark-rehype";
 import { unified, type PluggableList } from "unified";
 import { VFile } from "vfile";
+import { countLineBreaks } from "../lineBreaks";
 import { createRenderChain, stampTaskLines } from "../renderChain";
 import { HEADING_ID_MARK, type RenderedBlock } from "./protocol";
 
@@ -103,7 +104,7 @@ export function renderBlock(source: BlockSource): RenderedBlock {
   const data: BlockData = {
     from: before.length,
     to: before.length + source.text.length,
-    lineShift: countLines(before),
+    lineShift: countLineBreaks(before),
     headings: [],
     silent: false,
   };
@@ -174,10 +175,4 @@ export function defaultUrlTransform(value: string): string {
     return value;
   }
   return "";
-}
-
-function countLines(text: string): number {
-  let lines = 0;
-  for (let at = text.indexOf("\n"); at >= 0; at = text.indexOf("\n", at + 1)) lines++;
-  return lines;
 }

@@ -189,6 +189,11 @@ async function terminate(entries: ProcessEntry[]): Promise<void> {
   while (Date.now() < deadline && entries.some(isRunning)) await sleep(50);
 }
 
+/** Ends a process we started and everything below it, and waits until all of it has ended. */
+export async function endProcessTree(pid: number): Promise<void> {
+  await terminate(processTree(pid));
+}
+
 export async function launchApp(options: { name?: string; args?: string[] } = {}): Promise<App> {
   if (!existsSync(appBinary)) throw new Error(`${appBinary} is missing: build it first`);
   if (!process.env.DISPLAY) throw new Error("DISPLAY is not set: run the suite through tests/e2e/run.sh");

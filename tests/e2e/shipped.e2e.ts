@@ -6,7 +6,7 @@ import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from "node
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { afterAll, describe, expect, it } from "vitest";
-import { buildDir, sleep, xdotool } from "./harness";
+import { buildDir, endProcessTree, sleep, xdotool } from "./harness";
 
 const shipped = path.join(buildDir, "tindra-markdown");
 const scratch = mkdtempSync(path.join(tmpdir(), "tindra-shipped-"));
@@ -53,7 +53,9 @@ describe("the shipped program", () => {
       expect(exited).toBeNull();
       expect(found).not.toBe("");
     } finally {
-      child.kill("SIGTERM");
+      // WebKit's helpers write their caches into the scratch home as they end: the folder is
+      // removed only once every one of them has gone.
+      if (child.pid !== undefined) await endProcessTree(child.pid);
     }
   });
 });

@@ -87,6 +87,47 @@ describe("the live editor's last keystrokes", () => {
   });
 });
 
+describe("the source editor's last keystrokes in a long document", () => {
+  const app = useApp("keeping-long");
+  // Long enough that the editor hands its text over after the frame rather than on each key.
+  const long = `# Long notes\n\n${"A line of notes about the day.\n\n".repeat(12_000)}The end.\n`;
+
+  test('closing the tab right after typing asks first, and "Save" writes every letter typed', async () => {
+    const a = app();
+    const file = put(path.join(folderFor(a, "long-close"), "long.md"), long);
+    await openFromTopBar(a, file, 30_000);
+    await focusEditorEnd(a);
+    await typeText(a, "word");
+    await closeActiveTabAtOnce(a);
+
+    const dialog = await waitFor("the unsaved-changes question", () => openDialog(a), 5_000);
+    expect(dialog.title).toBe("Save changes?");
+    await clickButton(a, '[role="dialog"]', "Save");
+    await waitFor("the tab to close", async () => (await tabs(a)).length === 0, 15_000);
+    expect(readFileSync(file, "utf8")).toBe(`${long}word`);
+  });
+
+  test("the page's leave question sees a keystroke the editor has not handed over yet", async () => {
+    const a = app();
+    const file = put(path.join(folderFor(a, "long-unload"), "long.md"), long);
+    await openFromTopBar(a, file, 30_000);
+    await focusEditorEnd(a);
+    const refused = await a.browser.execute(() => {
+      const content = document.querySelector(".cm-content") as Element & {
+        cmTile: { root: { view: { state: { doc: { length: number } }; dispatch(spec: unknown): void } } };
+      };
+      const view = content.cmTile.root.view;
+      // One keystroke and the question in the same task: nothing has been handed over yet.
+      view.dispatch({ changes: { from: view.state.doc.length, insert: "!" }, userEvent: "input.type" });
+      const event = new Event("beforeunload", { cancelable: true });
+      window.dispatchEvent(event);
+      return event.defaultPrevented;
+    });
+    expect(refused).toBe(true);
+    expect(await editorText(a)).toBe(`${long}!`);
+  });
+});
+
 describe("line endings", () => {
   const app = useApp("keeping-endings");
 

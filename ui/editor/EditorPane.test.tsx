@@ -1,3 +1,4 @@
+import { EditorView } from "@codemirror/view";
 import { act } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { cleanup, fire, press, render } from "../components/testRender";
@@ -186,6 +187,16 @@ describe("the preview of each document", () => {
     act(() => docs().setContent(id, newer));
     click(milk);
     expect(current(id).content).toBe(newer);
+  });
+
+  it("drops a task click made before the editor handed its latest keystrokes over, and keeps them", () => {
+    const long = `# Todo\n\n- [ ] milk\n\n${"word ".repeat(20_500)}\n`;
+    const id = openFile("/n/todo.md", long);
+    showPane(id);
+    const view = EditorView.findFromDOM(q(".cm-editor")!)!;
+    act(() => view.dispatch({ changes: { from: long.length, insert: "typed" }, userEvent: "input.type" }));
+    click(q<HTMLInputElement>('article input[data-line="3"]')!);
+    expect(current(id).content).toBe(`${long}typed`);
   });
 
   it("opens the next document at the top of a page of its own", () => {

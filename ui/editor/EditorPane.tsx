@@ -5,6 +5,7 @@ import { toggleRenderedTask } from "../preview/toggleTaskAtLine";
 import { isDirty, useDocumentStore, type DocumentRecord, type ViewMode } from "../stores/documentStore";
 import { useEditorBridge } from "../stores/editorBridge";
 import { takeEditorFocusRequest } from "../stores/editorFocus";
+import { flushPendingEdits } from "../stores/pendingEdits";
 import { parentDirOf } from "../workspace/paths";
 import { SourceEditor, type SourceEditorHandle } from "./SourceEditor";
 import { editorTextOf, withLineEndingsOf } from "./lineEndings";
@@ -146,6 +147,8 @@ export function EditorPane({
   // name another line by now.
   const toggleTask = useCallback(
     (line: number, renderedText: string) => {
+      // Decided on the latest keystroke: the editor may not have handed it over yet.
+      flushPendingEdits();
       const current = currentDoc();
       const toggled = current ? toggleRenderedTask(current.content, renderedText, line) : null;
       if (toggled !== null) setContent(toggled);

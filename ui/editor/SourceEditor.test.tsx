@@ -7,7 +7,9 @@ import { cleanup, fire, render } from "../components/testRender";
 import { resetSettingsForTests, useSettingsStore } from "../stores/settingsStore";
 import { SourceEditor, type SourceEditorHandle, type SourceEditorProps } from "./SourceEditor";
 import styles from "./SourceEditor.module.css";
+import { flushPendingEdits, hasPendingEdits } from "../stores/pendingEdits";
 import { SOURCE_EDITOR_LABEL } from "./sourceEditor/configuration";
+import { IMMEDIATE_REPORT_CHARS } from "./sourceEditor/textReports";
 import { markSelection, parseMarked } from "./sourceEditor/markedSelection";
 
 type Props = Omit<SourceEditorProps, "ref">;
@@ -135,6 +137,44 @@ describe("edits in the editor are reported", () => {
     const editor = mount({ value: "abc" });
     act(() => editor.view.dispatch({ selection: { anchor: 2 } }));
     expect(editor.props.onChange).not.toHaveBeenCalled();
+  });
+});
+
+describe("a long text", () => {
+  const long = `# Long\n${"word ".repeat(IMMEDIATE_REPORT_CHARS / 5)}\n`;
+
+  it("is handed over after the frame that shows the keystroke, with every keystroke in it", async () => {
+    const editor = mount({ value: long });
+    type(editor.view, "a");
+    type(editor.view, "b");
+    expect(editor.props.onChange).not.toHaveBeenCalled();
+    expect(hasPendingEdits()).toBe(true);
+    await act(() => vi.waitFor(() => expect(editor.props.onChange).toHaveBeenCalled(), { timeout: 2_000 }));
+    expect(editor.props.onChange).toHaveBeenCalledExactlyOnceWith(`ab${long}`);
+    expect(hasPendingEdits()).toBe(false);
+  });
+
+  it("is handed over at once to a flow that reads the document", () => {
+    const editor = mount({ value: long });
+    type(editor.view, "a");
+    flushPendingEdits();
+    expect(editor.props.onChange).toHaveBeenCalledExactlyOnceWith(`a${long}`);
+  });
+
+  it("goes to the document it was typed in when another document is shown, or the editor closes", () => {
+    const first = vi.fn();
+    const editor = mount({ docId: "a", value: long, onChange: first });
+    type(editor.view, "a");
+    const second = vi.fn();
+    editor.update({ docId: "b", value: "other", onChange: second });
+    expect(first).toHaveBeenCalledExactlyOnceWith(`a${long}`);
+    expect(text(editor.view)).toBe("other");
+
+    editor.update({ value: long });
+    type(editor.view, "b");
+    editor.unmount();
+    expect(second).toHaveBeenCalledExactlyOnceWith(`b${long}`);
+    expect(first).toHaveBeenCalledTimes(1);
   });
 });
 

@@ -1,7 +1,8 @@
-import type { EditorState, TransactionSpec } from "@codemirror/state";
+import type { EditorState, Text, TransactionSpec } from "@codemirror/state";
 import { EditorView } from "@codemirror/view";
-import { useImperativeHandle, useLayoutEffect, useMemo, useRef, type Ref } from "react";
+import { useImperativeHandle, useLayoutEffect, useMemo, useRef, useState, type Ref } from "react";
 import { useTheme } from "../shell/useTheme";
+import { registerPendingEdits } from "../stores/pendingEdits";
 import { useSettingsStore } from "../stores/settingsStore";
 import {
   createSourceEditorState,
@@ -16,6 +17,7 @@ import {
   wrapSelectionSpec,
 } from "./sourceEditor/handleCommands";
 import { OutsideTextSync } from "./sourceEditor/outsideText";
+import { TextReporter } from "./sourceEditor/textReports";
 import styles from "./SourceEditor.module.css";
 
 /**
@@ -92,14 +94,26 @@ export function SourceEditor({ docId, value, onChange, onOvertaken, ref, classNa
     latest.current = { docId, value, onChange, onOvertaken, options };
   });
 
+  const [reporter] = useState(() => new TextReporter());
+
   // Part of every editor state this component creates, so it has to stay the same function.
   const reportUserChange = useMemo(
-    () => (text: string) => {
-      const overtaken = syncRef.current?.userEdited(text) ?? null;
-      latest.current.onChange(text);
-      if (overtaken !== null) latest.current.onOvertaken?.(overtaken);
+    () => (doc: Text) => {
+      const sync = syncRef.current;
+      const overtaken = sync?.userEdited() ?? null;
+      // Bound now: the text belongs to the document shown while it was typed, whenever it goes.
+      const { docId: owner, onChange, onOvertaken } = latest.current;
+      reporter.edited(doc, owner, (text) => {
+        sync?.reported(text);
+        onChange(text);
+      });
+      if (overtaken !== null) {
+        // Which text wins is decided on the edited one.
+        reporter.flush();
+        onOvertaken?.(overtaken);
+      }
     },
-    [],
+    [reporter],
   );
 
   // One view per mount; another document gets a new state in the same view.
@@ -113,19 +127,25 @@ export function SourceEditor({ docId, value, onChange, onOvertaken, ref, classNa
     viewRef.current = view;
     syncRef.current = sync;
     shownDocRef.current = shown;
+    // Saves, closes, questions and the host read the document through its owner; they first
+    // take over what the editor has not handed over yet.
+    const unregister = registerPendingEdits(() => reporter.flush());
     return () => {
+      unregister();
+      reporter.flush();
       sync.dispose();
       view.destroy();
       viewRef.current = null;
       syncRef.current = null;
     };
-  }, [reportUserChange]);
+  }, [reportUserChange, reporter]);
 
   useLayoutEffect(() => {
     const view = viewRef.current;
     const sync = syncRef.current;
     if (!view || !sync) return;
     if (shownDocRef.current !== docId) {
+      reporter.flush();
       shownDocRef.current = docId;
       // A new state rather than a new text: undo must never bring back another document's text.
       view.setState(createSourceEditorState(value, latest.current.options, reportUserChange));
@@ -134,7 +154,7 @@ export function SourceEditor({ docId, value, onChange, onOvertaken, ref, classNa
       return;
     }
     sync.offer(value);
-  }, [docId, value, reportUserChange]);
+  }, [docId, value, reportUserChange, reporter]);
 
   useLayoutEffect(() => {
     const view = viewRef.current;

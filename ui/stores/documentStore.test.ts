@@ -7,6 +7,7 @@ import {
   type DocumentRecord,
   type DocumentState,
 } from "./documentStore";
+import { registerPendingEdits } from "./pendingEdits";
 
 const store = (): DocumentState => useDocumentStore.getState();
 const names = () => store().documents.map((record) => record.name);
@@ -123,6 +124,25 @@ describe("changing records", () => {
     const ids = seed(["a", "b"]);
     store().setActive(ids.get("a")!);
     expect(activeName()).toBe("a");
+  });
+
+  it.each([
+    { change: "a mode switch", run: (ids: Map<string, string>) => store().setMode(ids.get("a")!, "wysiwyg") },
+    { change: "a tab switch", run: (ids: Map<string, string>) => store().setActive(ids.get("b")!) },
+  ])("takes the editors' unreported keystrokes before $change", ({ run }) => {
+    const ids = seed(["a", "b"], "a");
+    const seen: { mode: string; active: string | null }[] = [];
+    const stop = registerPendingEdits(() => {
+      seen.push({ mode: store().documents[0].mode, active: activeName() });
+      store().setContent(ids.get("a")!, "latest keystroke");
+    });
+    try {
+      run(ids);
+    } finally {
+      stop();
+    }
+    expect(seen).toEqual([{ mode: "split", active: "a" }]);
+    expect(store().documents[0].content).toBe("latest keystroke");
   });
 
   it("marks saved with the written text, path and name", () => {

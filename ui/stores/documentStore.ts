@@ -1,5 +1,6 @@
 import { create } from "zustand";
 import type { ViewMode } from "./settingsStore";
+import { flushPendingEdits } from "./pendingEdits";
 
 export type { ViewMode } from "./settingsStore";
 
@@ -140,6 +141,9 @@ export const useDocumentStore = create<DocumentState>()((set, get) => ({
   },
 
   setMode: (id, mode) => {
+    // The editor that is about to go hands over its latest keystrokes first, so the next one
+    // starts from them.
+    flushPendingEdits();
     const { documents } = get();
     const record = documents[indexOfId(documents, id)];
     if (!record || record.mode === mode) return;
@@ -147,6 +151,7 @@ export const useDocumentStore = create<DocumentState>()((set, get) => ({
   },
 
   setActive: (id) => {
+    flushPendingEdits();
     const { documents, activeId } = get();
     if (activeId === id || indexOfId(documents, id) < 0) return;
     set({ activeId: id });

@@ -2,7 +2,7 @@ import { closeBrackets, closeBracketsKeymap } from "@codemirror/autocomplete";
 import { defaultKeymap, history, historyKeymap, indentWithTab } from "@codemirror/commands";
 import { bracketMatching, foldKeymap, indentOnInput } from "@codemirror/language";
 import { highlightSelectionMatches, search, searchKeymap } from "@codemirror/search";
-import { Compartment, EditorState, type Extension, type StateEffect } from "@codemirror/state";
+import { Compartment, EditorState, type Extension, type StateEffect, type Text } from "@codemirror/state";
 import {
   drawSelection,
   dropCursor,
@@ -80,12 +80,12 @@ function compartmentContents(options: SourceEditorOptions): [Compartment, Extens
  * Returns the complete editor configuration: Markdown with fenced-code languages, soft wrapping,
  * the search panel at the top with its keys, the basic editing set (without fold gutter,
  * autocompletion or crosshair cursor), Tab / Shift-Tab indentation, the settings of `options`
- * and a listener that receives the whole new text after every change made in the editor (never
- * after an outside text was written in).
+ * and a listener that receives the whole new document after every change made in the editor
+ * (never after an outside text was written in).
  */
 export function sourceEditorExtensions(
   options: SourceEditorOptions,
-  onUserChange: (text: string) => void,
+  onUserChange: (doc: Text) => void,
 ): Extension[] {
   return [
     lineNumbers(),
@@ -117,7 +117,7 @@ export function sourceEditorExtensions(
     EditorView.updateListener.of((update) => {
       if (!update.docChanged) return;
       if (update.transactions.some((tr) => tr.annotation(outsideText))) return;
-      onUserChange(update.state.doc.toString());
+      onUserChange(update.state.doc);
     }),
   ];
 }
@@ -126,7 +126,7 @@ export function sourceEditorExtensions(
 export function createSourceEditorState(
   text: string,
   options: SourceEditorOptions,
-  onUserChange: (text: string) => void,
+  onUserChange: (doc: Text) => void,
 ): EditorState {
   return EditorState.create({ doc: text, extensions: sourceEditorExtensions(options, onUserChange) });
 }

@@ -33,7 +33,8 @@ function isLowSurrogate(code: number): boolean {
 
 /**
  * Keeps one editor in step with the text its owner holds. The owner reports every edit the user
- * makes (`userEdited`) and offers every text it holds (`offer`); an offered text that differs from
+ * makes (`userEdited`), every text the editor hands it (`reported`) and offers every text it holds
+ * (`offer`); an offered text that differs from
  * the last one the editor knows of is an outside change, written into the editor as one undo step,
  * but never sooner than OUTSIDE_TEXT_QUIET_MS after the user's last edit.
  */
@@ -55,17 +56,20 @@ export class OutsideTextSync {
   }
 
   /**
-   * Records that the user changed the editor's text to `text`, which the owner now receives.
-   * When an outside text was still waiting for the user to pause, the edit was made on the older
-   * text: the waiting text is dropped and returned, so that the owner can ask which one wins;
-   * otherwise returns null.
+   * Records that the user changed the editor's text. When an outside text was still waiting for
+   * the user to pause, the edit was made on the older text: the waiting text is dropped and
+   * returned, so that the owner can ask which one wins; otherwise returns null.
    */
-  userEdited(text: string): string | null {
+  userEdited(): string | null {
     const overtaken = this.pending;
     this.cancel();
-    this.known = text;
     this.lastUserEdit = this.now();
     return overtaken;
+  }
+
+  /** Records that the owner now holds `text`, handed over by the editor. */
+  reported(text: string): void {
+    this.known = text;
   }
 
   /** Takes the owner's current text; writes it into the editor now or once the user pauses. */

@@ -1,0 +1,103 @@
+import { Text } from "@codemirror/state";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { flushPendingEdits, hasPendingEdits, registerPendingEdits } from "../../stores/pendingEdits";
+import { IMMEDIATE_REPORT_CHARS, REPORT_COST_FACTOR, TextReporter, type AfterFrame } from "./textReports";
+
+const doc = (text: string) => Text.of(text.split("\n"));
+const long = (mark: string) => doc(`${"x".repeat(IMMEDIATE_REPORT_CHARS)}${mark}`);
+
+const stops: (() => void)[] = [];
+afterEach(() => {
+  for (const stop of stops.splice(0)) stop();
+});
+
+// A frame scheduler the test runs by hand, and a clock it moves by hand.
+function harness() {
+  const scheduled: { run: () => void; delay: number; cancelled: boolean }[] = [];
+  const afterFrame: AfterFrame = (run, delay) => {
+    const entry = { run, delay, cancelled: false };
+    scheduled.push(entry);
+    return () => {
+      entry.cancelled = true;
+    };
+  };
+  let clock = 0;
+  const reporter = new TextReporter(afterFrame, () => clock);
+  // Nothing one test leaves unreported may count as pending in the next.
+  stops.push(() => reporter.flush());
+  const runFrame = () => {
+    for (const entry of scheduled.splice(0)) if (!entry.cancelled) entry.run();
+  };
+  return { reporter, scheduled, runFrame, tick: (ms: number) => (clock += ms) };
+}
+
+describe("handing an editor's text over", () => {
+  it.each([
+    { form: "a short text", text: doc("# Notes\nshort"), atOnce: true },
+    { form: "a text just under the limit", text: doc("y".repeat(IMMEDIATE_REPORT_CHARS - 1)), atOnce: true },
+    { form: "a text at the limit", text: doc("y".repeat(IMMEDIATE_REPORT_CHARS)), atOnce: false },
+  ])("$form goes at once: $atOnce", ({ text, atOnce }) => {
+    const { reporter, runFrame } = harness();
+    const deliver = vi.fn();
+    reporter.edited(text, "a", deliver);
+    expect(deliver).toHaveBeenCalledTimes(atOnce ? 1 : 0);
+    expect(hasPendingEdits()).toBe(!atOnce);
+    runFrame();
+    expect(deliver).toHaveBeenCalledExactlyOnceWith(text.toString());
+    expect(hasPendingEdits()).toBe(false);
+  });
+
+  it("hands over only the latest of several keystrokes made before the frame", () => {
+    const { reporter, runFrame, scheduled } = harness();
+    const deliver = vi.fn();
+    for (const mark of ["a", "ab", "abc"]) reporter.edited(long(mark), "a", deliver);
+    expect(scheduled).toHaveLength(1);
+    runFrame();
+    expect(deliver).toHaveBeenCalledExactlyOnceWith(long("abc").toString());
+  });
+
+  it("hands the latest keystroke over when a flow asks for it, and not again after the frame", () => {
+    const { reporter, runFrame } = harness();
+    stops.push(registerPendingEdits(() => reporter.flush()));
+    const deliver = vi.fn();
+    reporter.edited(long("a"), "a", deliver);
+    reporter.edited(long("ab"), "a", deliver);
+    flushPendingEdits();
+    expect(deliver).toHaveBeenCalledExactlyOnceWith(long("ab").toString());
+    expect(hasPendingEdits()).toBe(false);
+    runFrame();
+    expect(deliver).toHaveBeenCalledTimes(1);
+  });
+
+  it("hands a document's keystrokes to that document before an edit of another one", () => {
+    const { reporter } = harness();
+    const first = vi.fn();
+    const second = vi.fn();
+    reporter.edited(long("first"), "a", first);
+    reporter.edited(long("second"), "b", second);
+    expect(first).toHaveBeenCalledExactlyOnceWith(long("first").toString());
+    expect(second).not.toHaveBeenCalled();
+    reporter.flush();
+    expect(second).toHaveBeenCalledExactlyOnceWith(long("second").toString());
+  });
+
+  it("waits a few times the last hand-over's cost before the next one while typing goes on", () => {
+    const { reporter, scheduled, runFrame, tick } = harness();
+    const deliver = vi.fn(() => tick(10));
+    reporter.edited(long("a"), "a", deliver);
+    expect(scheduled[0].delay).toBe(0);
+    runFrame();
+    reporter.edited(long("ab"), "a", deliver);
+    expect(scheduled[0].delay).toBe(REPORT_COST_FACTOR * 10);
+  });
+
+  it("still counts the edit as handed over when the owner fails to take it", () => {
+    const { reporter } = harness();
+    reporter.edited(long("a"), "a", () => {
+      throw new Error("broken owner");
+    });
+    expect(() => reporter.flush()).toThrow("broken owner");
+    expect(hasPendingEdits()).toBe(false);
+    expect(reporter.pending).toBe(false);
+  });
+});

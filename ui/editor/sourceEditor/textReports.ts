@@ -1,0 +1,109 @@
+import type { Text } from "@codemirror/state";
+import { setHoldsPendingEdits } from "../../stores/pendingEdits";
+
+/**
+ * Texts shorter than this are handed over on every keystroke. Longer ones are handed over just
+ * after the frame that shows the keystroke: turning a multi-megabyte document into one string,
+ * storing it and drawing what depends on it takes longer than a frame, and the person must see
+ * the character they typed first.
+ */
+export const IMMEDIATE_REPORT_CHARS = 100_000;
+
+/**
+ * While typing goes on, a long text is handed over again only after this many times the last
+ * hand-over's own cost has passed, so that handing over never takes most of the page's thread.
+ */
+export const REPORT_COST_FACTOR = 3;
+
+/** Runs `run` soon after the next frame; returns the function that cancels it. */
+export type AfterFrame = (run: () => void, delayMs: number) => () => void;
+
+const afterNextFrame: AfterFrame = (run, delayMs) => {
+  let timer: ReturnType<typeof setTimeout> | null = null;
+  let frame: number | null = null;
+  const later = () => {
+    frame = null;
+    timer = setTimeout(run, delayMs);
+  };
+  if (typeof requestAnimationFrame === "function") frame = requestAnimationFrame(later);
+  else later();
+  return () => {
+    if (frame !== null) cancelAnimationFrame(frame);
+    if (timer !== null) clearTimeout(timer);
+  };
+};
+
+/**
+ * Hands an editor's text to its owner. Short texts go at once; a long one goes after the frame
+ * that draws the edit, at most once per few times its own cost while typing goes on, and
+ * always at once when `flush` is called. Meanwhile the editor counts as holding unreported edits
+ * (`setHoldsPendingEdits`), so that the host and every flow that reads the document first take
+ * the latest keystroke.
+ */
+export class TextReporter {
+  private latest: Text | null = null;
+  private owner: unknown = null;
+  private deliver: ((text: string) => void) | null = null;
+  private cancelTimer: (() => void) | null = null;
+  private holds = false;
+  private readyAt = 0;
+
+  constructor(
+    private readonly afterFrame: AfterFrame = afterNextFrame,
+    private readonly now: () => number = () => performance.now(),
+  ) {}
+
+  /**
+   * Records that the user changed the text of `owner` (a document) to `doc`. `deliver` receives
+   * it as a string, now or soon; it is bound to the owner as it was when the edit was made, so
+   * that an edit is never handed to a document the editor shows later.
+   */
+  edited(doc: Text, owner: unknown, deliver: (text: string) => void): void {
+    if (this.deliver !== null && this.owner !== owner) this.flush();
+    this.latest = doc;
+    this.owner = owner;
+    this.deliver = deliver;
+    if (doc.length < IMMEDIATE_REPORT_CHARS) {
+      this.flush();
+      return;
+    }
+    this.setHolds(true);
+    if (this.cancelTimer === null) {
+      const wait = Math.max(0, this.readyAt - this.now());
+      this.cancelTimer = this.afterFrame(() => {
+        this.cancelTimer = null;
+        this.flush();
+      }, wait);
+    }
+  }
+
+  /** True while an edit has not been handed over yet. */
+  get pending(): boolean {
+    return this.deliver !== null;
+  }
+
+  /** Hands over the latest text now, if an edit has not been handed over yet. */
+  flush(): void {
+    this.cancelTimer?.();
+    this.cancelTimer = null;
+    const { latest, deliver } = this;
+    this.latest = null;
+    this.owner = null;
+    this.deliver = null;
+    if (latest === null || deliver === null) return;
+    const started = this.now();
+    try {
+      deliver(latest.toString());
+    } finally {
+      this.setHolds(false);
+      const finished = this.now();
+      this.readyAt = finished + REPORT_COST_FACTOR * (finished - started);
+    }
+  }
+
+  private setHolds(holds: boolean): void {
+    if (this.holds === holds) return;
+    this.holds = holds;
+    setHoldsPendingEdits(this, holds);
+  }
+}

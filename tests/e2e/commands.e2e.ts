@@ -78,6 +78,15 @@ const paletteRows = (a: App) =>
     })),
   );
 
+/**
+ * A picture of the window once the screen has caught up with the page: the panel fades in, and
+ * on a busy machine the blurred backdrop is painted well after the page holds the new rows.
+ */
+async function settledScreenshot(a: App, name: string): Promise<void> {
+  await sleep(2_500);
+  await a.screenshot(name);
+}
+
 const focusInPaletteField = (a: App) =>
   a.browser.execute(() => document.activeElement?.matches('[role="dialog"] input[role="combobox"]') ?? false);
 
@@ -138,6 +147,8 @@ describe("the command palette", () => {
       (await a.browser.execute(() => document.documentElement.dataset.theme)) === "dark",
     );
     expect(storedSettings(a).theme ?? "system").toBe("system");
+    // Colours change with a transition: the pictures below are taken once it has finished.
+    await sleep(600);
 
     await a.browser.keys([CONTROL, "k"]);
     await waitFor("the palette", () => paletteShown(a));
@@ -160,12 +171,11 @@ describe("the command palette", () => {
     ]);
     expect(rows.slice(12).map((row) => row.label)).toContain("letters.md");
     expect(rows[0]!.selected).toBe(true);
-    await sleep(400); // the panel fades in
-    await a.screenshot("commands-palette-open");
+    await settledScreenshot(a, "commands-palette-open");
 
     await typeText(a, "tgth");
     await waitFor("the filtered list", async () => (await paletteRows(a))[0]?.label === "Toggle Theme");
-    await a.screenshot("commands-palette-filtered");
+    await settledScreenshot(a, "commands-palette-filtered");
     await a.browser.keys(["\uE007"]);
     await waitFor("the palette to close", async () => !(await paletteShown(a)));
     await waitFor("the light theme", async () =>
@@ -187,6 +197,7 @@ describe("the command palette", () => {
     expect(rows).toEqual([{ label: "letters.md", selected: true }]);
     const hint = await a.browser.execute(() => document.querySelector('[role="option"] span[title]')?.textContent);
     expect(hint).toBe(recentFile);
+    await settledScreenshot(a, "commands-palette-recent-file");
     await a.browser.keys(["\uE007"]);
     await waitFor("the recent file's tab", async () => (await activeTab(a))?.title === recentFile);
     expect(await paletteShown(a)).toBe(false);

@@ -1,4 +1,4 @@
-import { act } from "react";
+import { act, useState } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { ContextMenu, MENU_EDGE_MARGIN, type ContextMenuItem } from "./ContextMenu";
 import { cleanup, fire, key, press, render, the } from "./testRender";
@@ -68,6 +68,15 @@ describe("ContextMenu placement", () => {
     expect(menu()!.style.top).toBe("8px");
   });
 
+  it.each([
+    { where: "with room to its left", x: 600, left: 600 - MENU.width },
+    { where: "near the right edge", x: 995, left: maxLeft },
+    { where: "near the left edge", x: 100, left: MENU_EDGE_MARGIN },
+  ])("aligned to its end $where puts its right edge at x when it fits", ({ x, left }) => {
+    render(<ContextMenu x={x} y={50} align="end" items={defaultItems()} onClose={vi.fn()} />);
+    expect(menu()!.style.left).toBe(`${left}px`);
+  });
+
   it("moves again when it is reopened elsewhere", () => {
     const { onClose, rerender } = renderMenu(100, 100);
     rerender(<ContextMenu x={995} y={100} items={defaultItems()} onClose={onClose} />);
@@ -123,6 +132,18 @@ describe("ContextMenu closing", () => {
     expect(onClose).not.toHaveBeenCalled();
   });
 
+  it("leaves a press on its opener to the opener, and still closes for a press beside it", () => {
+    const opener = document.createElement("button");
+    opener.append(document.createElement("span"));
+    document.body.appendChild(opener);
+    const onClose = vi.fn();
+    render(<ContextMenu x={10} y={10} items={defaultItems()} onClose={onClose} opener={opener} />);
+    press(opener.firstChild!);
+    expect(onClose).not.toHaveBeenCalled();
+    press(document.body);
+    expect(onClose).toHaveBeenCalledTimes(1);
+  });
+
   it("stops listening once removed", () => {
     const { onClose, unmount } = renderMenu(10, 10);
     unmount();
@@ -144,6 +165,21 @@ describe("ContextMenu choosing", () => {
     render(<ContextMenu x={10} y={10} items={list} onClose={onClose} />);
     act(() => items()[1].click());
     expect(order).toEqual(["menu closed", "copy path"]);
+  });
+
+  it("is off the page before the chosen item's action runs", () => {
+    let menuShownWhenRun: boolean | undefined;
+    const list: ContextMenuItem[] = [
+      { label: "Print", onSelect: () => (menuShownWhenRun = menu() !== null) },
+    ];
+    // An owner as every caller writes one: the menu is shown while its state says so.
+    function Owner() {
+      const [open, setOpen] = useState(true);
+      return open ? <ContextMenu x={10} y={10} items={list} onClose={() => setOpen(false)} /> : null;
+    }
+    render(<Owner />);
+    act(() => items()[0].click());
+    expect(menuShownWhenRun).toBe(false);
   });
 
   it("does nothing for a disabled item", () => {

@@ -1,5 +1,5 @@
 import { useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent } from "react";
-import { createPortal } from "react-dom";
+import { createPortal, flushSync } from "react-dom";
 import { Icon, type IconName } from "./Icon";
 import styles from "./ContextMenu.module.css";
 
@@ -20,9 +20,16 @@ export interface ContextMenuProps {
   /** Where the menu opens, in window pixels (usually the pointer position). */
   x: number;
   y: number;
+  /** "end" puts the menu's right edge at `x` instead of its left edge, as under a button at a row's end. */
+  align?: "start" | "end";
   items: readonly ContextMenuItem[];
   /** Asked for on an outside press, on Escape, when the window loses focus and before an item runs. */
   onClose: () => void;
+  /**
+   * The button that toggles the menu, if any: presses on it are left to its own click, which
+   * would otherwise open the menu again right after the press closed it.
+   */
+  opener?: HTMLElement | null;
 }
 
 /** Smallest gap, in pixels, between the menu and the window's right and bottom edges. */
@@ -33,12 +40,14 @@ export const MENU_EDGE_MARGIN = 8;
  * and up as far as needed to stay {@link MENU_EDGE_MARGIN} px inside the window; the owner
  * renders it while it is open and removes it when `onClose` is called.
  */
-export function ContextMenu({ x, y, items, onClose }: ContextMenuProps) {
+export function ContextMenu({ x, y, align = "start", items, onClose, opener }: ContextMenuProps) {
   const menuRef = useRef<HTMLDivElement>(null);
   const [position, setPosition] = useState<{ left: number; top: number } | null>(null);
   const onCloseRef = useRef(onClose);
+  const openerRef = useRef(opener);
   useLayoutEffect(() => {
     onCloseRef.current = onClose;
+    openerRef.current = opener;
   });
 
   useLayoutEffect(() => {
@@ -52,10 +61,11 @@ export function ContextMenu({ x, y, items, onClose }: ContextMenuProps) {
     const maxTop = window.innerHeight - MENU_EDGE_MARGIN - height;
     // Shifted only when needed, and never past the opposite margin when the menu is larger
     // than the room there is.
-    const left = x > maxLeft ? Math.max(MENU_EDGE_MARGIN, maxLeft) : x;
+    const wanted = align === "end" ? Math.max(MENU_EDGE_MARGIN, x - width) : x;
+    const left = wanted > maxLeft ? Math.max(MENU_EDGE_MARGIN, maxLeft) : wanted;
     const top = y > maxTop ? Math.max(MENU_EDGE_MARGIN, maxTop) : y;
     setPosition({ left, top });
-  }, [x, y, items]);
+  }, [x, y, align, items]);
 
   useEffect(() => {
     const menu = menuRef.current;
@@ -64,7 +74,9 @@ export function ContextMenu({ x, y, items, onClose }: ContextMenuProps) {
 
     const close = () => onCloseRef.current();
     const onPress = (event: MouseEvent) => {
-      if (!(event.target instanceof Node) || !menu?.contains(event.target)) close();
+      const target = event.target instanceof Node ? event.target : null;
+      if (target && (menu?.contains(target) || openerRef.current?.contains(target))) return;
+      close();
     };
     const onKey = (event: globalThis.KeyboardEvent) => {
       if (event.key === "Escape") close();
@@ -87,7 +99,9 @@ export function ContextMenu({ x, y, items, onClose }: ContextMenuProps) {
 
   const choose = (item: ContextMenuItem) => {
     if (item.disabled) return;
-    onClose();
+    // Off the page before the action starts: printing and native dialogs would otherwise show
+    // the menu still open behind them.
+    flushSync(onClose);
     item.onSelect();
   };
 

@@ -319,6 +319,16 @@ describe("the export menu", () => {
     expect(exportButton().getAttribute("aria-expanded")).toBe("false");
   });
 
+  it("closes on a second press and click of the button, as a mouse makes them", () => {
+    showPane(openFile());
+    press(exportButton());
+    click(exportButton());
+    expect(q('[role="menu"]')).not.toBeNull();
+    press(exportButton());
+    click(exportButton());
+    expect(q('[role="menu"]')).toBeNull();
+  });
+
   it("lists the three exports, disabled while their flows are missing", () => {
     showPane(openFile());
     click(exportButton());

@@ -1,4 +1,5 @@
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { CommandPalette, useCommandRegistry, useKeyBindings, windowShortcuts, type CommandFlows } from "../commands";
 import { IconButton, ResizeHandle, Toast } from "../components";
 import { RenderGuard } from "../components/RenderGuard";
 import { EditorPaneBoundary, LazyEditorPane } from "./LazyEditorPane";
@@ -36,6 +37,16 @@ const INITIAL_WINDOW_STATE: WindowState = { toast: null, pendingConflict: null, 
 
 // Controls whose dialogs or panels have not been built yet answer with nothing.
 const notYetAvailable = () => {};
+
+// One stand-in per dialog or export that is not built yet, each wired here once it exists.
+const openTemplatesDialog = notYetAvailable;
+const openBatchExportDialog = notYetAvailable;
+const openSettingsDialog = notYetAvailable;
+const openAboutDialog = notYetAvailable;
+const openHelpDialog = notYetAvailable;
+const exportHtml = notYetAvailable;
+const exportPdf = notYetAvailable;
+const exportDocx = notYetAvailable;
 
 /**
  * The application root: composes the window (top bar, sidebar, tab bar, editor pane, zen mode,
@@ -114,6 +125,32 @@ export function App() {
 
   useZenEscape(zenMode);
 
+  const [paletteOpen, setPaletteOpen] = useState(false);
+  const togglePalette = useCallback(() => setPaletteOpen((open) => !open), []);
+  const closePalette = useCallback(() => setPaletteOpen(false), []);
+  useKeyBindings(useMemo(() => windowShortcuts(actions, { togglePalette, openHelp: openHelpDialog }), [actions, togglePalette]));
+  const commandFlows = useMemo<CommandFlows>(
+    () => ({
+      openFolder: () => void actions.openFolder(),
+      openFile: () => void actions.openFileDialog(),
+      newDocument: () => void actions.newDocument(),
+      openTemplates: openTemplatesDialog,
+      openBatchExport: openBatchExportDialog,
+      openSettings: openSettingsDialog,
+      openAbout: openAboutDialog,
+      openHelp: openHelpDialog,
+      save: (record) => void actions.saveDocument(record),
+      saveAs: (record) => void actions.saveDocumentAs(record),
+      exportHtml,
+      exportPdf,
+      exportDocx,
+    }),
+    [actions],
+  );
+  const commands = useCommandRegistry(commandFlows);
+  const recentFiles = useSettingsStore((state) => state.recentFiles);
+  const openRecent = useCallback((path: string) => void actions.openFileByPath(path), [actions]);
+
   const resizeSidebar = useCallback((delta: number) => {
     const settings = useSettingsStore.getState();
     settings.setSidebarWidth(resizedSidebarWidth(settings.sidebarWidth, delta));
@@ -137,9 +174,9 @@ export function App() {
           onOpenFolder={() => void actions.openFolder()}
           onOpenFile={() => void actions.openFileDialog()}
           onNewFile={() => actions.newDocument()}
-          onAbout={notYetAvailable}
-          onHelp={notYetAvailable}
-          onSettings={notYetAvailable}
+          onAbout={openAboutDialog}
+          onHelp={openHelpDialog}
+          onSettings={openSettingsDialog}
         />
       )}
 
@@ -189,6 +226,13 @@ export function App() {
         />
       )}
 
+      <CommandPalette
+        open={paletteOpen}
+        onClose={closePalette}
+        commands={commands}
+        recentFiles={recentFiles}
+        onOpenRecent={openRecent}
+      />
       <PendingCloseDialog actions={actions} />
       {windowState.pendingConflict && (
         <ConflictDialog

@@ -1,6 +1,12 @@
-import { useEffect, useRef, useState } from "react";
-import { flushSync } from "react-dom";
-import { Icon, IconButton, SegmentedControl, type IconName, type SegmentOption } from "../../components";
+import { useRef, useState } from "react";
+import {
+  ContextMenu,
+  IconButton,
+  SegmentedControl,
+  type ContextMenuItem,
+  type IconName,
+  type SegmentOption,
+} from "../../components";
 import type { DocumentRecord, ViewMode } from "../../stores/documentStore";
 import { text } from "../../text/catalogue";
 import { parentDirOf } from "../../workspace/paths";
@@ -84,62 +90,53 @@ export function DocumentToolbar({
   );
 }
 
-/** The export button and the menu it toggles; a press anywhere outside both closes the menu. */
-function ExportMenu({ entries }: { entries: readonly ExportEntry[] }) {
-  const [open, setOpen] = useState(false);
-  const wrapper = useRef<HTMLDivElement>(null);
+/** Gap, in pixels, between the export button and the menu below it. */
+const MENU_GAP = 4;
 
-  useEffect(() => {
-    if (!open) return;
-    const onPress = (event: MouseEvent) => {
-      if (event.target instanceof Node && wrapper.current?.contains(event.target)) return;
-      setOpen(false);
-    };
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key === "Escape") setOpen(false);
-    };
-    // Capture phase: panes that stop the press's propagation (the editor) still close the menu.
-    document.addEventListener("mousedown", onPress, true);
-    document.addEventListener("keydown", onKey);
-    return () => {
-      document.removeEventListener("mousedown", onPress, true);
-      document.removeEventListener("keydown", onKey);
-    };
-  }, [open]);
+/** The export button and the menu it toggles, opened below it and aligned to its right edge. */
+function ExportMenu({ entries }: { entries: readonly ExportEntry[] }) {
+  const [anchor, setAnchor] = useState<{ x: number; y: number } | null>(null);
+  const button = useRef<HTMLButtonElement>(null);
+  const open = anchor !== null;
+
+  const toggle = () => {
+    if (open || !button.current) {
+      setAnchor(null);
+      return;
+    }
+    const box = button.current.getBoundingClientRect();
+    setAnchor({ x: box.right, y: box.bottom + MENU_GAP });
+  };
+
+  const items: ContextMenuItem[] = entries.map((entry) => ({
+    label: entry.label,
+    icon: entry.icon,
+    disabled: !entry.run,
+    onSelect: () => entry.run?.(),
+  }));
 
   return (
-    <div ref={wrapper} className={styles.exportWrapper}>
+    <>
       <IconButton
+        ref={button}
         icon="download"
         label={text.actions.exportHtml}
         size="sm"
         active={open}
         aria-haspopup="menu"
         aria-expanded={open}
-        onClick={() => setOpen((was) => !was)}
+        onClick={toggle}
       />
-      {open && (
-        <div role="menu" className={styles.menu}>
-          {entries.map((entry) => (
-            <button
-              key={entry.label}
-              type="button"
-              role="menuitem"
-              className={styles.menuItem}
-              disabled={!entry.run}
-              onClick={() => {
-                // Off the screen before the flow starts: printing and native dialogs would
-                // otherwise show the menu still open behind them.
-                flushSync(() => setOpen(false));
-                entry.run?.();
-              }}
-            >
-              <Icon name={entry.icon} size={16} />
-              <span>{entry.label}</span>
-            </button>
-          ))}
-        </div>
+      {anchor && (
+        <ContextMenu
+          x={anchor.x}
+          y={anchor.y}
+          align="end"
+          items={items}
+          opener={button.current}
+          onClose={() => setAnchor(null)}
+        />
       )}
-    </div>
+    </>
   );
 }

@@ -110,10 +110,13 @@ describe("the Problems tab", () => {
 
   test("lists the findings and moves the source editor's caret to the clicked one's line", async () => {
     const a = app();
-    const filler = Array.from({ length: 80 }, (_, i) => `Paragraph line ${i + 1}.`).join("\n\n");
-    const text = `# Report\n\n${filler}\n\n### Skipped a level\n\nTrailing space here \n`;
+    const filler = (from: number) => Array.from({ length: 40 }, (_, i) => `Paragraph line ${from + i}.`).join("\n\n");
+    // The heading sits far down, with enough text after it to come to the top of the editor.
+    const text = `# Report\n\n${filler(1)}\n\n### Skipped a level\n\n${filler(41)}\n\nTrailing space here \n`;
     const file = put(path.join(folderFor(a, "problems"), "report.md"), text);
-    const jumpLine = text.split("\n").indexOf("### Skipped a level") + 1;
+    const lines = text.split("\n");
+    const jumpLine = lines.indexOf("### Skipped a level") + 1;
+    const trailingLine = lines.indexOf("Trailing space here ") + 1;
     await openFromTopBar(a, file);
     await showSidebarTab(a, "Problems");
 
@@ -128,7 +131,7 @@ describe("the Problems tab", () => {
     );
     expect(findings).toEqual([
       ["Heading level jumps from H1 to H3.", "heading-increment", String(jumpLine)],
-      ["Trailing whitespace.", "no-trailing-spaces", String(jumpLine + 2)],
+      ["Trailing whitespace.", "no-trailing-spaces", String(trailingLine)],
     ]);
     await a.screenshot("analysis-problems-tab");
 
@@ -140,6 +143,7 @@ describe("the Problems tab", () => {
     // The line comes to the top of the editor, not just somewhere into view.
     expect(moved.top).toBeGreaterThanOrEqual(0);
     expect(moved.top).toBeLessThan(60);
+    await a.screenshot("analysis-problems-jump");
 
     // Fixing the text updates the list.
     await a.browser.keys(["End"]);

@@ -5,6 +5,7 @@ import { resetDocumentsForTests, useDocumentStore } from "../../stores/documentS
 import { useEditorBridge } from "../../stores/editorBridge";
 import { text } from "../../text/catalogue";
 import { LARGE_TEXT_LENGTH, SETTLE_DELAY_MS } from "../useSettledText";
+import { FINDING_ROW_HEIGHT, WINDOWED_FROM } from "./FindingList";
 import { ProblemsPanel } from "./ProblemsPanel";
 
 const documents = () => useDocumentStore.getState();
@@ -97,5 +98,46 @@ describe("ProblemsPanel findings", () => {
     open("x ");
     render(<ProblemsPanel />);
     expect(() => act(() => findingButtons()[0].click())).not.toThrow();
+  });
+});
+
+describe("ProblemsPanel with thousands of findings", () => {
+  const lines = () => findingButtons().map((button) => Number(button.lastElementChild!.textContent));
+
+  it("draws the rows in view, follows scrolling, and keeps the list's full height", () => {
+    // 20 rows' worth of visible list.
+    vi.spyOn(HTMLElement.prototype, "clientHeight", "get").mockReturnValue(20 * FINDING_ROW_HEIGHT);
+    const count = WINDOWED_FROM * 10;
+    open("trailing \n".repeat(count));
+    render(<ProblemsPanel />);
+    expect(summary()).toBe(`${count} warnings, 0 suggestions`);
+    const list = document.querySelector("ul")!;
+    const drawn = lines();
+    expect(drawn[0]).toBe(1);
+    expect(drawn.length).toBeGreaterThanOrEqual(20);
+    expect(drawn.length).toBeLessThan(WINDOWED_FROM);
+
+    act(() => {
+      list.scrollTop = 1000 * FINDING_ROW_HEIGHT;
+      list.dispatchEvent(new Event("scroll"));
+    });
+    const scrolled = lines();
+    expect(scrolled).toContain(1001);
+    expect(scrolled).toContain(1020);
+    expect(scrolled).not.toContain(1);
+    expect(scrolled.length).toBeLessThan(WINDOWED_FROM);
+    // Spacers stand in for the rows not drawn, so the scroll bar matches the whole list.
+    const height = [...list.children].reduce(
+      (sum, item) => sum + (item.querySelector("button") ? FINDING_ROW_HEIGHT : parseFloat((item as HTMLElement).style.height)),
+      0,
+    );
+    expect(height).toBe(count * FINDING_ROW_HEIGHT);
+  });
+
+  it("draws every row of a list that is not long", () => {
+    vi.spyOn(HTMLElement.prototype, "clientHeight", "get").mockReturnValue(5 * FINDING_ROW_HEIGHT);
+    open("trailing \n".repeat(WINDOWED_FROM));
+    render(<ProblemsPanel />);
+    expect(lines()).toHaveLength(WINDOWED_FROM);
   });
 });

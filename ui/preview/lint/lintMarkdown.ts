@@ -12,6 +12,11 @@ const BULLET = /^\s*([-*+])\s/;
 const EMPTY_LINK = /\]\(\s*\)/;
 const IMAGE_WITHOUT_ALT = /!\[\s*\]\(/;
 
+// The checks run over every line of documents of several megabytes. The expressions that are not
+// anchored at the start would scan each whole line; a look at the last character or a native
+// substring search rules most lines out far faster, and the expressions decide the rest exactly.
+const endsInSpace = (line: string) => line.charCodeAt(line.length - 1) === 0x20;
+
 /**
  * The style findings of a Markdown text, in line order and, within a line, in rule order. Every
  * rule looks at single lines of the text split at "\n"; nothing is parsed as Markdown, and the
@@ -51,7 +56,7 @@ export function lintMarkdown(text: string): LintIssue[] {
     blankRun = 0;
 
     // Exactly two trailing spaces are a hard line break, not an accident.
-    const trailing = TRAILING_SPACES.exec(line);
+    const trailing = endsInSpace(line) ? TRAILING_SPACES.exec(line) : null;
     if (trailing && trailing[0].length !== 2) issues.push(issue(number, "no-trailing-spaces"));
     if (line.includes("\t")) issues.push(issue(number, "no-hard-tabs"));
 
@@ -76,8 +81,8 @@ export function lintMarkdown(text: string): LintIssue[] {
       else if (marker !== firstMarker) issues.push(issue(number, "ul-style", marker, firstMarker));
     }
 
-    if (EMPTY_LINK.test(line)) issues.push(issue(number, "no-empty-links"));
-    if (IMAGE_WITHOUT_ALT.test(line)) issues.push(issue(number, "img-alt"));
+    if (line.includes("](") && EMPTY_LINK.test(line)) issues.push(issue(number, "no-empty-links"));
+    if (line.includes("![") && IMAGE_WITHOUT_ALT.test(line)) issues.push(issue(number, "img-alt"));
     if (line.length > MAX_LINE_LENGTH) issues.push(issue(number, "line-length", line.length));
   }
   return issues;

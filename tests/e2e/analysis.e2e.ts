@@ -88,6 +88,7 @@ describe("the status bar", () => {
       a.browser.execute(() => document.activeElement?.closest('[role="dialog"]')?.getAttribute("aria-label") === "Word goal"),
     );
     await typeText(a, "20");
+    await a.screenshot("analysis-word-goal-popover");
     await a.browser.keys(["\uE007"]);
     await waitFor("the goal in the status bar", async () => (await goalLabel(a)) === "5 / 20 words");
     expect(await a.browser.$(GOAL_TRIGGER).getText()).toBe("25%");
@@ -102,6 +103,26 @@ describe("the status bar", () => {
     await a.restart();
     await openFromTopBar(a, file, 20_000);
     await waitFor("the restored goal", async () => (await goalLabel(a)) === "5 / 20 words", 20_000);
+  });
+
+  // Last: the long document keeps the preview busy for a while after its tab is left.
+  test("counts a long document's words once typing pauses", async () => {
+    const a = app();
+    // Well over the length from which the figures wait for a pause in typing.
+    const line = "alpha beta gamma delta epsilon zeta eta theta iota kappa\n";
+    const lines = Math.ceil(1_000_000 / line.length);
+    const file = put(path.join(folderFor(a, "long"), "long.md"), line.repeat(lines));
+    await openFromTopBar(a, file, 30_000);
+    await waitFor("the long document's count", async () => (await statusFigure(a, "words")) === `${lines * 10} words`, 30_000);
+
+    await focusEditorEnd(a);
+    await typeText(a, "one more");
+    await waitFor(
+      "the typed words counted",
+      async () => (await statusFigure(a, "words")) === `${lines * 10 + 2} words`,
+      30_000,
+    );
+    expect(await statusFigure(a, "lines")).toBe(`${lines + 1} lines`);
   });
 });
 

@@ -20,6 +20,7 @@ import { TopBar } from "./TopBar";
 import { resizedSidebarWidth } from "./sidebarWidth";
 import { useLayoutVariables } from "./useLayoutVariables";
 import { useMediaQuery } from "./useMediaQuery";
+import { StatusBar } from "../preview/stats/StatusBar";
 import { useTheme } from "./useTheme";
 import styles from "./App.module.css";
 
@@ -215,7 +216,7 @@ export function App() {
         </main>
       </div>
 
-      {/* The status bar goes here, below the body row and hidden in zen mode. */}
+      {!zenMode && <StatusBar />}
 
       {zenMode && (
         <IconButton

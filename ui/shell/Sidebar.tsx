@@ -1,5 +1,6 @@
 import { useId, useRef, useState, type CSSProperties, type KeyboardEvent } from "react";
 import { Icon, type IconName } from "../components";
+import { ProblemsPanel } from "../preview/lint/ProblemsPanel";
 import { OutlinePanel } from "../preview/outline/OutlinePanel";
 import { text } from "../text/catalogue";
 import { ExplorerPanel } from "../workspace/explorer";
@@ -89,6 +90,7 @@ export function Sidebar({ drawer, width, onOpenFolder, onOpenFile }: SidebarProp
         {selected === "explorer" && <ExplorerPanel onOpenFolder={onOpenFolder} onOpenFile={onOpenFile} />}
         {selected === "outline" && <OutlinePanel />}
         {/* The search and problems panels take their places here. */}
+        {selected === "lint" && <ProblemsPanel />}
       </div>
     </aside>
   );

@@ -6,6 +6,12 @@ export type RenderRequest =
   | { type: "close"; session: number };
 
 /** A message from the rendering worker: an update of one page. */
+/**
+ * The worker's first message, once its code is loaded: loading it can take seconds on a busy
+ * machine, and that must not count as a block taking too long.
+ */
+export const WORKER_READY = "ready";
+
 export interface RenderReply {
   session: number;
   update: RenderUpdate;

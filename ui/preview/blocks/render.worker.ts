@@ -2,7 +2,7 @@
 // Renders previews away from the page's thread, so that typing never waits for a page. One
 // worker serves every open preview; each has its own session and only its newest text counts.
 import { BlockSession } from "./blockSession";
-import type { RenderReply, RenderRequest } from "./protocol";
+import { WORKER_READY, type RenderReply, type RenderRequest } from "./protocol";
 
 /** How long the worker renders before it posts what it has and looks at newer messages. */
 const SLICE_MS = 24;
@@ -63,3 +63,5 @@ function renderWaiting(id: number): void {
     },
   });
 }
+
+self.postMessage(WORKER_READY);

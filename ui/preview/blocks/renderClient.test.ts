@@ -1,7 +1,14 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { createInlineRenderer } from "./inlineRenderer";
-import type { RenderRequest } from "./protocol";
-import { LARGE_TEXT_CHARS, openRenderSession, SEND_INTERVAL_MS, useRenderer } from "./renderClient";
+import { WORKER_READY, type RenderRequest } from "./protocol";
+import {
+  BLOCK_TIME_LIMIT_MS,
+  LARGE_TEXT_CHARS,
+  openRenderSession,
+  SEND_INTERVAL_MS,
+  useRenderer,
+  type RenderedPage,
+} from "./renderClient";
 
 afterEach(() => {
   useRenderer(createInlineRenderer);
@@ -54,5 +61,45 @@ describe("handing texts to the renderer", () => {
     session.close();
     vi.advanceTimersByTime(SEND_INTERVAL_MS * 2);
     expect(texts).toHaveLength(1);
+  });
+});
+
+describe("the time limit", () => {
+  // A renderer that never answers a text, as one stuck in a block built to be slow.
+  function silentRenderer(loading: boolean) {
+    const made = { stopped: 0, ready: () => {} };
+    useRenderer((receive) => {
+      made.ready = () => receive(WORKER_READY);
+      return { send: () => {}, stop: () => made.stopped++, loading };
+    });
+    return made;
+  }
+
+  it("gives up a renderer that stays silent past the limit, and says the page failed", () => {
+    vi.useFakeTimers();
+    const renderer = silentRenderer(false);
+    const pages: RenderedPage[] = [];
+    const session = openRenderSession((page) => pages.push(page));
+    session.render("# Slow");
+    vi.advanceTimersByTime(BLOCK_TIME_LIMIT_MS + 1);
+    expect(renderer.stopped).toBe(1);
+    expect(pages.at(-1)).toMatchObject({ failed: true });
+    session.close();
+  });
+
+  it("does not count the time a renderer takes to load its code", () => {
+    vi.useFakeTimers();
+    const renderer = silentRenderer(true);
+    const pages: RenderedPage[] = [];
+    const session = openRenderSession((page) => pages.push(page));
+    session.render("# Slow");
+    vi.advanceTimersByTime(BLOCK_TIME_LIMIT_MS * 3);
+    expect(renderer.stopped).toBe(0);
+    expect(pages).toEqual([]);
+    renderer.ready();
+    vi.advanceTimersByTime(BLOCK_TIME_LIMIT_MS + 1);
+    expect(renderer.stopped).toBe(1);
+    expect(pages.at(-1)).toMatchObject({ failed: true });
+    session.close();
   });
 });

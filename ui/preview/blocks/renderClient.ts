@@ -1,6 +1,5 @@
 import type { LaidOutBlock } from "./blockSession";
-import type { RenderReply, RenderRequest } from "./protocol";
-import type { RenderedBlock } from "./protocol";
+import { WORKER_READY, type RenderedBlock, type RenderReply, type RenderRequest } from "./protocol";
 
 /**
  * The longest one block may take to render. A block that takes longer is given up, with its
@@ -62,6 +61,8 @@ const PARTIAL_PAGE_MS = 200;
 /** Where the rendering runs: a worker, or the page's own thread where there is no worker. */
 export interface Renderer {
   send(request: RenderRequest): void;
+  /** Still loading its code: it says {@link WORKER_READY} once it can render. */
+  loading?: boolean;
   /** Ends the worker, with whatever it was rendering. */
   stop?: () => void;
 }
@@ -69,6 +70,8 @@ export interface Renderer {
 const sessions = new Map<number, SessionState>();
 let nextSession = 1;
 let renderer: Renderer | null = null;
+// Whether the renderer's code is loaded; its silence counts only from then on.
+let rendererReady = false;
 
 /** Opens a rendering session whose pages are handed to `onPage`. */
 export function openRenderSession(onPage: (page: RenderedPage) => void): RenderSession {
@@ -119,8 +122,11 @@ function send(request: RenderRequest): void {
   if (request.type === "render") watchdog.arm();
 }
 
-function receive({ session, update }: RenderReply): void {
+function receive(reply: RenderReply | typeof WORKER_READY): void {
+  if (reply === WORKER_READY) rendererReady = true;
   watchdog.heard();
+  if (reply === WORKER_READY) return;
+  const { session, update } = reply;
   const state = sessions.get(session);
   if (!state) return;
   // Renderings of an overtaken text are kept: the newer text may use them.
@@ -166,7 +172,7 @@ function blocksOf(layout: LaidOutBlock[], cache: Map<number, RenderedBlock>): Pa
 const watchdog = {
   timer: null as ReturnType<typeof setTimeout> | null,
   arm() {
-    if (this.timer === null) this.timer = setTimeout(() => this.expire(), BLOCK_TIME_LIMIT_MS);
+    if (rendererReady && this.timer === null) this.timer = setTimeout(() => this.expire(), BLOCK_TIME_LIMIT_MS);
   },
   heard() {
     if (this.timer !== null) clearTimeout(this.timer);
@@ -177,6 +183,7 @@ const watchdog = {
     this.timer = null;
     renderer?.stop?.();
     renderer = null;
+    rendererReady = false;
     for (const state of sessions.values()) {
       state.cache.clear();
       state.layout = null;
@@ -190,11 +197,17 @@ const watchdog = {
 };
 
 function createRenderer(): Renderer {
+  const made = makeRenderer();
+  rendererReady = made.loading !== true;
+  return made;
+}
+
+function makeRenderer(): Renderer {
   if (rendererFactory) return rendererFactory(receive);
   if (typeof Worker === "function") {
     const worker = new Worker(new URL("./render.worker.ts", import.meta.url), { type: "module" });
-    worker.onmessage = (event: MessageEvent<RenderReply>) => receive(event.data);
-    return { send: (request) => worker.postMessage(request), stop: () => worker.terminate() };
+    worker.onmessage = (event: MessageEvent<RenderReply | typeof WORKER_READY>) => receive(event.data);
+    return { send: (request) => worker.postMessage(request), stop: () => worker.terminate(), loading: true };
   }
   // An engine without workers renders on the page's thread, loading the chain when first asked.
   const waiting: RenderRequest[] = [];
@@ -207,7 +220,7 @@ function createRenderer(): Renderer {
 }
 
 /** Makes a renderer from the function that takes its replies. */
-export type RendererFactory = (receive: (reply: RenderReply) => void) => Renderer;
+export type RendererFactory = (receive: (reply: RenderReply | typeof WORKER_READY) => void) => Renderer;
 
 let rendererFactory: RendererFactory | null = null;
 
@@ -215,4 +228,7 @@ let rendererFactory: RendererFactory | null = null;
 export function useRenderer(factory: RendererFactory): void {
   rendererFactory = factory;
   renderer = null;
+  rendererReady = false;
+  if (watchdog.timer !== null) clearTimeout(watchdog.timer);
+  watchdog.timer = null;
 }

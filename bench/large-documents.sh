@@ -103,6 +103,9 @@ both launch 5M 5M "${launch[@]}" --runs "$LARGE_RUNS" --warmup 0 --timeout "$TIM
 typing=("${launch[@]}" --click 0.35,0.5 --idle-wait 5 --keys-budget 30)
 both typing type1M 1M "${typing[@]}" --runs "$TYPING_RUNS" --timeout "$TIMEOUT" --keys "$KEYS" --burst 200 \
   --interval 30 --burst-timeout 15000
+# The same with the sidebar's Problems tab shown (its tab is the last of the sidebar's row, partly in view).
+both typing type1Mlint 1M "${typing[@]}" --runs "$TYPING_RUNS" --timeout "$TIMEOUT" --keys "$KEYS" --burst 0 \
+  --first-click 0.199,0.076
 both typing type5M 5M "${typing[@]}" --runs "$LARGE_RUNS" --timeout "$TIMEOUT" --keys "$KEYS" --burst 0
 both typing type25M 25M "${typing[@]}" --runs "$LARGE_RUNS" --timeout "$TIMEOUT" --keys 3 --burst 0
 

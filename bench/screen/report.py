@@ -99,6 +99,12 @@ ROWS = [
     ("Key echo p90, 1 MB", "type1M", "ms", lambda r: key_echo(r, 0.9), "<= 33 ms", lambda a, b, q: a <= 33),
     ("Key echo median, 5 MB", "type5M", "ms", lambda r: key_echo(r, 0.5), "<= 16 ms", lambda a, b, q: a <= 16),
     ("Key echo p90, 5 MB", "type5M", "ms", lambda r: key_echo(r, 0.9), "<= 33 ms", lambda a, b, q: a <= 33),
+    # The Problems tab and the status bar must cost the typing nothing: the same keys as above,
+    # with the Problems tab shown (its figures against the row without, 2 ms of noise allowed).
+    ("Key echo median, 1 MB, Problems tab shown", "type1Mlint", "ms", lambda r: key_echo(r, 0.5),
+     "<= without", lambda a, b, q: a <= WITHOUT.get("median", INF) + 2),
+    ("Key echo p90, 1 MB, Problems tab shown", "type1Mlint", "ms", lambda r: key_echo(r, 0.9),
+     "<= without", lambda a, b, q: a <= WITHOUT.get("p90", INF) + 2),
     ("Burst of 200 keys, 1 MB: still after last key", "type1M", "ms", burst_drain_ms, "<= 100 ms",
      lambda a, b, q: a <= 100),
     ("Start to window drawn, empty window", "empty", "s", start_s, "-", None),
@@ -115,8 +121,17 @@ ROWS = [
 ]
 
 
+# The 1 MB key echo without the Problems tab, for the rows with it.
+WITHOUT = {}
+
+
 def main():
     folder = sys.argv[1]
+    plain = load(folder, "app_type1M")
+    for name, share in (("median", 0.5), ("p90", 0.9)):
+        value = key_echo(plain, share) if plain else None
+        if value is not None:
+            WITHOUT[name] = value
     header = ("Measure", "Program", "Bare", "Ratio", "Goal", "")
     table = [header]
     for measure, what, unit, figure, goal, check in ROWS:

@@ -9,10 +9,14 @@ import { afterEach, beforeAll, describe, expect, test } from "vitest";
 import { type App, sleep, useApp, xdotool } from "./harness";
 import {
   activeTab,
+  caretAtEndOfLiveBlock,
+  chooseMode,
   clickButton,
   editorText,
   focusEditorEnd,
   folderFor,
+  LIVE_EDITOR,
+  liveEditorShows,
   openDialog,
   openFromTopBar,
   put,
@@ -239,6 +243,25 @@ describe("the key bindings through a real keyboard", () => {
     key("ctrl+End");
     key("ctrl+v");
     await waitFor("the copied text pasted", async () => (await editorText(a)) === `${original}${original}`);
+  });
+
+  test("Ctrl+B in the live editor makes the selection bold and leaves the sidebar as it was", async () => {
+    const a = app();
+    const file = put(path.join(folderFor(a, "live-bold"), "bold.md"), "# Bold\n\nStrong word\n");
+    await openFromTopBar(a, file);
+    await chooseMode(a, "Live");
+    await liveEditorShows(a, "Strong word");
+    await caretAtEndOfLiveBlock(a, "p", "Strong word");
+    focusWindow(a);
+    const sidebarShown = () => a.browser.execute(() => document.querySelector("aside") !== null);
+    expect(await sidebarShown()).toBe(true);
+    key("shift+ctrl+Left");
+    key("ctrl+b");
+    await waitFor("the bold word", () =>
+      a.browser.execute((selector: string) => document.querySelector(`${selector} strong`)?.textContent === "word", LIVE_EDITOR),
+    );
+    await sleep(500);
+    expect(await sidebarShown()).toBe(true);
   });
 
   test("Ctrl+K opens the palette from the editor and Ctrl+K in its field closes it", async () => {

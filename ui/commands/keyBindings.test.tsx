@@ -105,6 +105,20 @@ describe("the window's key bindings", () => {
     expect(ran(bound)).toEqual(["openHelp"]);
   });
 
+  it.each<[string, Mods, (keyof ShortcutHandlers)[]]>([
+    ["b", { ctrlKey: true }, []],
+    ["k", { metaKey: true }, []],
+    ["F1", {}, ["openHelp"]],
+  ])("leave %s %o to an editor that took it for itself, F1 apart", (key, mods, expected) => {
+    const bound = handlers();
+    render(<Bindings to={bound} />);
+    const field = document.querySelector("input")!;
+    // An editor handling the key on its own element, before the window hears of it.
+    field.addEventListener("keydown", (event) => event.preventDefault());
+    pressKey(key, mods, field);
+    expect(ran(bound)).toEqual(expected);
+  });
+
   it("use the handlers of the latest render", () => {
     const first = handlers();
     const second = handlers();

@@ -43,11 +43,14 @@ export function shortcutFor(event: ShortcutKey): keyof ShortcutHandlers | null {
 
 /**
  * Runs the action `event` is bound to and suppresses the key's default action; a key that is
- * not bound passes untouched, so the editors keep their own Ctrl/⌘ combinations.
+ * not bound passes untouched, so the editors keep their own Ctrl/⌘ combinations. A combination
+ * an editor already took for itself (Ctrl/⌘+B makes bold in the live editor) is left to it
+ * alone: doing both at once would toggle the sidebar behind every bold word. F1 is always help.
  */
 export function handleShortcutKey(event: KeyboardEvent, handlers: ShortcutHandlers): void {
   const action = shortcutFor(event);
   if (!action) return;
+  if (event.defaultPrevented && action !== "openHelp") return;
   event.preventDefault();
   handlers[action]();
 }

@@ -5,7 +5,7 @@
 
 Each run starts PROGRAM under a private Xvfb with its own session bus and fresh HOME/XDG
 folders (so no settings, no session, no document, no warm cache), waits until the whole tree
-has used no CPU for --settle seconds (at least 6 s, at most 40 s after the start), then reads
+has used no CPU for --settle seconds (at least 6 s, at most --max-wait (40) s after the start), then reads
 /proc/PID/smaps_rollup of every process in the tree. Prints the sums of PSS, USS (pages of
 that process alone) and RSS, the PSS/USS of each larger process, and the medians over the runs.
 PSS shares a library's pages among every process on the machine that maps it, and USS counts
@@ -105,7 +105,7 @@ def breakdown(pid):
     return sorted(sizes.items(), key=lambda item: -item[1])
 
 
-def one_run(command, settle, show_breakdown):
+def one_run(command, settle, show_breakdown, max_wait=40.0):
     root = tempfile.mkdtemp(prefix="tindra-mem-")
     env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS")}
     for key, sub in (("HOME", "home"), ("XDG_DATA_HOME", "home/.local/share"),
@@ -150,7 +150,7 @@ def one_run(command, settle, show_breakdown):
         if ticks != last_ticks:
             last_ticks, still_since = ticks, now
         elapsed = now - start
-        if (elapsed >= 6 and now - still_since >= settle) or elapsed >= 40 or app.poll() is not None:
+        if (elapsed >= 6 and now - still_since >= settle) or elapsed >= max_wait or app.poll() is not None:
             break
 
     pids = tree(app.pid)
@@ -178,6 +178,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[1])
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--settle", type=float, default=2.0)
+    parser.add_argument("--max-wait", type=float, default=40.0, help="seconds after which memory is read anyway")
     parser.add_argument("--breakdown", action="store_true")
     parser.add_argument("--top", type=int, default=20, help="mappings shown per process")
     parser.add_argument("command", nargs="+")
@@ -185,7 +186,7 @@ def main():
 
     sums, uss_sums = [], []
     for run in range(args.runs):
-        rows, detail, seconds = one_run(args.command, args.settle, args.breakdown and run == args.runs - 1)
+        rows, detail, seconds = one_run(args.command, args.settle, args.breakdown and run == args.runs - 1, args.max_wait)
         total = sum(values.get("Pss", 0) for _, _, values in rows)
         sums.append(total)
         uss = sum(uss_of(values) for _, _, values in rows)

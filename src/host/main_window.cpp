@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/app_identity.hpp"
+#include "core/render_node.hpp"
 #include "host/close_guard.hpp"
 #include "host/drop_target.hpp"
 #include "host/gobject_ptr.hpp"
@@ -68,6 +69,11 @@ void configure_settings(WebKitWebView* view) {
     webkit_settings_set_enable_developer_extras(settings, TINDRA_TEST_SEAMS ? TRUE : FALSE);
     webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
     webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
+    // Without a graphics processor the engine composites on a software GL driver: a long
+    // preview then costs hundreds of megabytes more than the engine's own painting, for nothing.
+    if (!has_gpu_render_node()) {
+        webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    }
 }
 
 }  // namespace

@@ -309,7 +309,9 @@ export async function launchApp(options: { name?: string; args?: string[] } = {}
     async screenshot(name: string): Promise<string> {
       mkdirSync(screenshotDir, { recursive: true });
       const file = path.join(screenshotDir, `${name}.png`);
-      await session.saveScreenshot(file);
+      // Taken from the X server: what the window shows, drawn however the program draws it (the
+      // driver's own picture waits forever on a page that is not composited).
+      execFileSync("import", ["-window", this.window().id, file], { timeout: 30_000 });
       return file;
     },
     window(): X11Window {

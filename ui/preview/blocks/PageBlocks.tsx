@@ -1,4 +1,3 @@
-import type { Root } from "hast";
 import { toJsxRuntime } from "hast-util-to-jsx-runtime";
 import {
   createContext,
@@ -15,6 +14,7 @@ import type { Components, ExtraProps } from "react-markdown";
 import { createHeadingSlugger } from "../slug";
 import type { PageBlock } from "./renderClient";
 import { HEADING_ID_MARK, type RenderedBlock } from "./protocol";
+import { unpackTree } from "./treeCodec";
 
 // What a block's elements need from their place in the document: the ids of its headings and
 // the line its source starts on. Kept out of the elements so that a block moved down by an edit
@@ -117,6 +117,6 @@ export const BlockView = memo(function BlockView({
 });
 
 function elementsOf(block: RenderedBlock, components: Components): ReactNode {
-  const tree = JSON.parse(block.tree) as Root;
+  const tree = unpackTree(block.tree);
   return toJsxRuntime(tree, { Fragment, jsx, jsxs, components, ignoreInvalidStyle: true, passKeys: true, passNode: true });
 }

@@ -3,6 +3,7 @@ import { flushSync } from "react-dom";
 import type { Components } from "react-markdown";
 import { registerRevealer } from "../previewScroll";
 import { blockKeys, BlockView, placesOf } from "./PageBlocks";
+import { packedHasId } from "./treeCodec";
 import type { PageBlock } from "./renderClient";
 import styles from "./WindowedPage.module.css";
 
@@ -226,10 +227,5 @@ function blockHolding(blocks: PageBlock[], places: Array<{ ids: string[] }>, id:
     const index = places.findIndex((place) => place.ids.includes(slug));
     if (index >= 0) return index;
   }
-  return blocks.findIndex((entry) => treeHasId(entry.block.tree, id));
-}
-
-
-function treeHasId(tree: string, id: string): boolean {
-  return tree.includes(`"id":${JSON.stringify(id)}`);
+  return blocks.findIndex((entry) => packedHasId(entry.block.tree, id));
 }

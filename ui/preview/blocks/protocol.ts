@@ -20,8 +20,9 @@ export interface RenderReply {
 /** A rendered block, ready to become page elements. */
 export interface RenderedBlock {
   /**
-   * The block's tree (a hast root, without source positions) written as JSON: a page keeps the
-   * renderings of every block, and as text they take a fraction of the memory of the objects.
+   * The block's tree (a hast root, without source positions) in the packed form of `packTree`:
+   * a page keeps the renderings of every block, and as text they take a fraction of the memory
+   * of the objects.
    */
   tree: string;
   /**

@@ -11,6 +11,7 @@ import { VFile } from "vfile";
 import { countLineBreaks } from "../lineBreaks";
 import { createRenderChain, stampTaskLines } from "../renderChain";
 import { HEADING_ID_MARK, type RenderedBlock } from "./protocol";
+import { packTree } from "./treeCodec";
 
 /** What one block is rendered from. */
 export interface BlockSource {
@@ -111,7 +112,7 @@ export function renderBlock(source: BlockSource): RenderedBlock {
   const file = new VFile({ value, data: data as unknown as VFile["data"] });
   const tree = processor.runSync(processor.parse(file), file) as HastRoot;
   const hasTasks = finishTree(tree);
-  return { tree: JSON.stringify(tree), headings: data.headings, hasTasks, silent: data.silent };
+  return { tree: packTree(tree), headings: data.headings, hasTasks, silent: data.silent };
 }
 
 // What the page's conversion of the tree expects: raw HTML left over as text, link and image

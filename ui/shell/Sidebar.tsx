@@ -1,6 +1,7 @@
 import { useId, useRef, useState, type CSSProperties, type KeyboardEvent } from "react";
 import { Icon, type IconName } from "../components";
 import { OutlinePanel } from "../preview/outline/OutlinePanel";
+import { SearchPanel } from "../search";
 import { text } from "../text/catalogue";
 import { ExplorerPanel } from "../workspace/explorer";
 import { tabIndexForKey } from "./tabKeys";
@@ -88,6 +89,7 @@ export function Sidebar({ drawer, width, onOpenFolder, onOpenFile }: SidebarProp
       >
         {selected === "explorer" && <ExplorerPanel onOpenFolder={onOpenFolder} onOpenFile={onOpenFile} />}
         {selected === "outline" && <OutlinePanel />}
+        {selected === "search" && <SearchPanel onOpenFile={onOpenFile} />}
         {/* The search and problems panels take their places here. */}
       </div>
     </aside>

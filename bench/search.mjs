@@ -1,0 +1,146 @@
+// The measuring half of bench/search.sh (read its header for the method). Run it through that
+// script: it expects TINDRA_APP and a private X server in DISPLAY.
+
+import { spawnSync } from "node:child_process";
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { startApplication } from "./webdriver.mjs";
+
+const app = process.env.TINDRA_APP;
+const RUNS = 5;
+const DELAY_MS = 300;
+const QUERY = "quasar";
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+// ---------------------------------------------------------------------------------------------
+// The workspace: 200 top folders, each with 3 sub-folders of 2 folders each, 10 documents in
+// every one of those 2,000 folders. Each document has about 1 KB of note-like text; every 97th
+// holds the query once or twice, each time on a line of its own, so grep's lines and the
+// panel's matches count alike and the caps are never reached: every file is searched.
+
+const WORDS = (
+  "orbit moon ring planet comet drift signal window harbour lantern meadow river copper " +
+  "paper engine garden ledger violet summit thread beacon quartz willow ember canyon"
+).split(" ");
+
+function line(seed, words) {
+  const out = [];
+  for (let i = 0; i < words; i++) out.push(WORDS[(seed * 7 + i * 13 + ((i * i) % 11)) % WORDS.length]);
+  return out.join(" ");
+}
+
+function documentText(n) {
+  const lines = [`# Note ${n}`, ""];
+  for (let i = 0; i < 14; i++) lines.push(i % 5 === 4 ? "" : `${line(n + i, 9)}.`);
+  if (n % 97 === 0) lines.splice(5, 0, `A ${QUERY} appears here.`);
+  if (n % 194 === 0) lines.push(`- the ${QUERY} again`);
+  return `${lines.join("\n")}\n`;
+}
+
+function generate(root) {
+  let n = 0;
+  for (let top = 0; top < 200; top++) {
+    for (let sub = 0; sub < 3; sub++) {
+      for (let deep = 0; deep < 2; deep++) {
+        const folder = path.join(root, `top${top}`, `sub${sub}`, `deep${deep}`);
+        mkdirSync(folder, { recursive: true });
+        for (let k = 0; k < 10; k++) writeFileSync(path.join(folder, `Note ${k}.md`), documentText(n++));
+      }
+    }
+  }
+  // 1,200 top and sub folders hold no documents of their own; 2,000 folders hold ten each.
+  return n;
+}
+
+// ---------------------------------------------------------------------------------------------
+// grep
+
+function timeGrep(tree) {
+  spawnSync("grep", ["-rn", QUERY, tree]); // warms the cache
+  const times = [];
+  let output = "";
+  for (let i = 0; i < RUNS; i++) {
+    const start = process.hrtime.bigint();
+    const run = spawnSync("grep", ["-rn", QUERY, tree], { encoding: "utf8", maxBuffer: 1 << 26 });
+    times.push(Number(process.hrtime.bigint() - start) / 1e6);
+    output = run.stdout;
+  }
+  const lines = output.split("\n").filter(Boolean);
+  const files = new Set(lines.map((l) => l.slice(0, l.indexOf(":"))));
+  return { ms: median(times), lines: lines.length, files: files.size };
+}
+
+// ---------------------------------------------------------------------------------------------
+// The application
+
+async function timeApplication(root, tree, expectedCount) {
+  const { sync, async, until, end } = await startApplication(app, root);
+  try {
+    await async(
+      `const [folder, done] = arguments;
+       window.__TINDRA__.invoke("test.queue_dialog_answers", { answers: [folder] }).then(() => {
+         [...document.querySelectorAll("header button")].find((b) => b.textContent.includes("Open Folder")).click();
+         done();
+       });`,
+      tree,
+    );
+    await until("the tree", "return document.querySelector('aside [role=tree]') !== null");
+    await sync(`[...document.querySelectorAll('aside [role=tab]')].find((t) => t.textContent.includes('Search')).click();`);
+    await until("the search field", "return document.querySelector('aside input') !== null");
+
+    // Puts `value` into the field as typing does, then resolves with the ms until the count
+    // shows `expected`.
+    const measure = (value, expected) =>
+      async(
+        `const [value, expected, done] = arguments;
+         const input = document.querySelector('aside input');
+         const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set;
+         const shown = () => [...document.querySelectorAll('aside span')].some((s) => s.textContent === expected)
+           && !document.querySelector('aside p')?.textContent.startsWith("Searching");
+         const observer = new MutationObserver(() => {
+           if (!shown()) return;
+           observer.disconnect();
+           done(performance.now() - start);
+         });
+         observer.observe(document.querySelector('aside'), { subtree: true, childList: true, characterData: true });
+         const start = performance.now();
+         setter.call(input, value);
+         input.dispatchEvent(new Event("input", { bubbles: true }));`,
+        value,
+        expected,
+      );
+
+    const figures = {};
+    for (const [label, regex] of [["text", false], ["regular expression", true]]) {
+      if (regex) await sync(`document.querySelector('aside button[aria-label="Regular expression"]').click();`);
+      const times = [];
+      for (let i = 0; i < RUNS + 1; i++) {
+        // A different query in between, so that each run is a new search of the whole tree.
+        await measure(`${QUERY}zz${i}`, "No matches found.");
+        times.push((await measure(QUERY, expectedCount)) - DELAY_MS);
+      }
+      figures[label] = median(times.slice(1));
+    }
+    return figures;
+  } finally {
+    await end();
+  }
+}
+
+const root = mkdtempSync(path.join(tmpdir(), "tindra-search-bench-"));
+try {
+  const tree = path.join(root, "vault");
+  const documents = generate(tree);
+  const grep = timeGrep(tree);
+  const expected = `${grep.lines} ${grep.lines === 1 ? "match" : "matches"} in ${grep.files} ${grep.files === 1 ? "file" : "files"}`;
+  console.log(`workspace: ${documents} documents; "${QUERY}" on ${grep.lines} lines of ${grep.files} files`);
+  const figures = await timeApplication(path.join(root, "app"), tree, expected);
+  console.log(`grep -rn ${QUERY}                    median ${grep.ms.toFixed(1).padStart(8)} ms over ${RUNS} runs`);
+  for (const [label, ms] of Object.entries(figures)) {
+    console.log(`search panel, ${label.padEnd(19)} median ${ms.toFixed(1).padStart(8)} ms   ratio ${(ms / grep.ms).toFixed(2)} (goal <= 2)`);
+  }
+  console.log(`(the panel showed "${expected}" each time, as grep found)`);
+} finally {
+  rmSync(root, { recursive: true, force: true });
+}

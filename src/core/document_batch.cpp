@@ -1,7 +1,12 @@
 #include "core/document_batch.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <cstdint>
 
 #include "core/workspace_commands.hpp"
 
@@ -36,6 +41,27 @@ bool contains_folded(std::string_view haystack, std::string_view needle) {
     return false;
 }
 
+// read_file with fewer system calls, for the common case only: a regular file named as a
+// document and reached without a link at its end. Its canonical path then ends in the same
+// name, so every check of read_file comes out the same. Anything else (a link, a missing file,
+// a folder, a pipe) is left to read_file itself, for its exact answer: nothing is returned then.
+std::optional<Result<std::string>> read_plain_document(const std::string& path) {
+    if (!is_document_path(path)) return std::nullopt;
+    // O_NONBLOCK: opening a pipe must not wait for a writer.
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat status;
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        close(fd);
+        return std::nullopt;
+    }
+    if (static_cast<std::uint64_t>(status.st_size) > kMaxDocumentBytes) {
+        close(fd);
+        return Result<std::string>(fail("File is too large to open."));
+    }
+    return read_open_document(fd, static_cast<std::size_t>(status.st_size));
+}
+
 }  // namespace
 
 bool contains_text(std::string_view haystack, const RequiredText& needle) {
@@ -61,7 +87,8 @@ Json read_documents(const std::vector<std::string>& paths,
             list.push_back(Json{{"error", "The path must be absolute: " + path}});
             continue;
         }
-        auto text = read_file(path);
+        auto plain = read_plain_document(path);
+        auto text = plain ? std::move(*plain) : read_file(path);
         if (!text) {
             list.push_back(Json{{"error", text.error()}});
             continue;

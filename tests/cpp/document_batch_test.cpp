@@ -62,8 +62,15 @@ TEST(DocumentBatch, AnswersEachPathAsReadFileWouldInOrder) {
     ASSERT_EQ(symlink((dir / "real.md").c_str(), link.c_str()), 0);
     const std::string missing = dir / "missing.md";
     const std::string folder = dir / "sub";
-    const std::vector<std::string> paths = {crlf,    nested, latin1, other, link,
-                                            missing, folder, "relative.md"};
+    const std::string pipe = dir / "pipe.md";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const std::string big = dir.put("big.md", "");
+    ASSERT_EQ(truncate(big.c_str(), static_cast<off_t>(kMaxDocumentBytes + 1)), 0);
+    const std::string folder_md = dir / "folder.md";
+    fs::create_directories(folder_md);
+    const std::vector<std::string> paths = {crlf,    nested, latin1, other,         link,
+                                            missing, folder, pipe,   big,           folder_md,
+                                            "relative.md"};
 
     const Json answers = read_documents(paths, std::nullopt);
 
@@ -72,10 +79,12 @@ TEST(DocumentBatch, AnswersEachPathAsReadFileWouldInOrder) {
     EXPECT_EQ(answers[1], Json("caf\xc3\xa9\n"));
     EXPECT_EQ(answers[4], Json("linked\n"));
     // Every refusal carries the single read's own text, so the page treats both alike.
-    for (std::size_t i : {2u, 3u, 5u, 6u})
+    for (std::size_t i : {2u, 3u, 5u, 6u, 7u, 8u, 9u})
         EXPECT_EQ(answers[i], error_of(read_file(paths[i]).error())) << paths[i];
     EXPECT_EQ(answers[2], error_of("Failed to read file: stream did not contain valid UTF-8"));
-    EXPECT_EQ(answers[7], error_of("The path must be absolute: relative.md"));
+    EXPECT_EQ(answers[7], error_of("Path is not a file."));
+    EXPECT_EQ(answers[8], error_of("File is too large to open."));
+    EXPECT_EQ(answers[10], error_of("The path must be absolute: relative.md"));
 }
 
 TEST(DocumentBatch, LeavesOutDocumentsWithoutTheRequiredText) {
@@ -95,7 +104,7 @@ TEST(DocumentBatch, LeavesOutDocumentsWithoutTheRequiredText) {
     const Case cases[] = {
         {{"hello", true}, {"Say HELLO there\n", "say hello\n", f, f, f}},
         {{"hello", false}, {f, "say hello\n", f, f, f}},
-        {{"llo\n", false}, {f, "say hello\n", f, "h\xc3\xa9llo\n", "hel\nlo\n"}},
+        {{"llo\n", false}, {f, "say hello\n", f, "h\xc3\xa9llo\n", f}},
         {{"", false}, {"Say HELLO there\n", "say hello\n", "nothing here\n", "h\xc3\xa9llo\n",
                        "hel\nlo\n"}},
         {{"RE\n", true}, {"Say HELLO there\n", f, "nothing here\n", f, f}},

@@ -19,7 +19,7 @@ async function openFolder(a: App, folder: string): Promise<void> {
 }
 
 async function showSearch(a: App): Promise<void> {
-  await a.browser.$('aside [role="tab"]*=Search').click();
+  await a.browser.$('aside [role="tablist"]').$("button*=Search").click();
   await a.browser.$(SEARCH_FIELD).waitForExist({ timeout: 5_000 });
 }
 
@@ -86,7 +86,7 @@ describe("folder search", () => {
     expect(marks).toEqual(["tulip", "tulip", "TULIP", "Tulip", "Tulip"]);
     await a.screenshot("search-results");
 
-    await a.browser.$("aside section button*=Plant the").click();
+    await a.browser.$("aside section").$("button*=Plant the").click();
     await waitFor("the plan's tab", async () => (await activeTab(a))?.title === plan);
     expect(await waitFor("the caret on line 5", async () => {
       const at = await caret(a);
@@ -126,11 +126,11 @@ describe("folder search", () => {
     // The search reads the disk, so the typed line is not listed yet.
     await search(a, "coins", "5 matches in 3 files");
     await a.browser.$(REPLACE_FIELD).setValue("$1 gold");
-    await a.browser.$("aside button*=Replace All").click();
-    await waitFor("the question", () => a.browser.$("aside span*=Replace 5 matches?").isExisting());
-    await a.browser.$("aside button=Replace").click();
+    await a.browser.$("aside").$("button*=Replace All").click();
+    await waitFor("the question", () => a.browser.$("aside").$("span=Replace 5 matches?").isExisting());
+    await a.browser.$("aside").$("button=Replace").click();
 
-    await waitFor("the notice", () => a.browser.$("aside p*=Replaced in 3 files. Open files were updated — save to persist.").isExisting(), 15_000);
+    await waitFor("the notice", () => a.browser.$("aside").$("p=Replaced in 3 files. Open files were updated — save to persist.").isExisting(), 15_000);
     expect(readFileSync(crlf, "utf8")).toBe("Order:\r\n- 2 $1 gold\r\n- $1 gold, $1 gold\r\n");
     expect(readFileSync(plain, "utf8")).toBe("No $1 gold today.\nBye\n");
     expect(readFileSync(untouched, "utf8")).toBe("Nothing to see.\n");

@@ -2,7 +2,7 @@ import { act } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { TreeNode } from "../bridge";
 import { cleanup, render } from "../components/testRender";
-import { resetDocumentsForTests } from "../stores/documentStore";
+import { resetDocumentsForTests, useDocumentStore } from "../stores/documentStore";
 import { useEditorBridge } from "../stores/editorBridge";
 import { resetExplorerForTests, useExplorerStore } from "../stores/explorerStore";
 import { installFakeHost, removeFakeHost, type FakeHost } from "../test/fakeHost";
@@ -122,19 +122,29 @@ describe("SearchPanel", () => {
     expect(shownText()).not.toContain(text.search.replaceDone(2));
   });
 
-  it("opens the match's file and scrolls to its line 120 ms later", async () => {
+  it.each([
+    // ms until the file is open, ms until the scroll
+    ["at once", 0, 120],
+    ["after a slow read", 400, 470],
+  ])("opens the match's file and scrolls to its line when it is open %s", async (_name, openAfter, scrollAt) => {
     workspace({ "/w/a.md": "one\ntwo hit\n" });
     const scrollToLine = vi.fn();
     useEditorBridge.getState().register({ scrollToLine });
-    const onOpenFile = vi.fn();
+    act(() => void useDocumentStore.getState().openDocument("/w/other.md", "other.md", "x"));
+    const onOpenFile = vi.fn((path: string) => {
+      const open = () => useDocumentStore.getState().openDocument(path, "a.md", disk[path]);
+      if (openAfter === 0) open();
+      else setTimeout(open, openAfter);
+    });
     render(<SearchPanel onOpenFile={onOpenFile} />);
     type(text.search.placeholder, "hit");
     await settle();
     click(document.querySelector("section button")!);
     expect(onOpenFile).toHaveBeenCalledWith("/w/a.md");
-    await act(() => vi.advanceTimersByTimeAsync(119));
+    await act(() => vi.advanceTimersByTimeAsync(scrollAt - 1));
     expect(scrollToLine).not.toHaveBeenCalled();
     await act(() => vi.advanceTimersByTimeAsync(1));
     expect(scrollToLine).toHaveBeenCalledWith(2);
+    expect(scrollToLine).toHaveBeenCalledTimes(1);
   });
 });

@@ -1,17 +1,14 @@
 import { useEffect, useRef, useState } from "react";
 import { Button, IconButton, type IconName } from "../components";
-import { useEditorBridge } from "../stores/editorBridge";
 import { useExplorerStore } from "../stores/explorerStore";
 import { text } from "../text/catalogue";
 import { FileGroup } from "./FileGroup";
 import { buildPattern, NO_OPTIONS, type SearchOptions } from "./pattern";
 import { replaceInFiles, replacementFor } from "./replaceAll";
+import { scrollWhenOpen } from "./scrollWhenOpen";
 import { SearchField } from "./SearchField";
 import { useFolderSearch } from "./useFolderSearch";
 import styles from "./SearchPanel.module.css";
-
-/** Delay between opening a file and scrolling its editor to the match line, in ms. */
-export const JUMP_DELAY_MS = 120;
 
 const TOGGLES: readonly { option: keyof SearchOptions; icon: IconName; label: string }[] = [
   { option: "caseSensitive", icon: "heading", label: text.search.caseSensitive },
@@ -40,11 +37,9 @@ export function SearchPanel({ onOpenFile }: SearchPanelProps) {
   const [refresh, setRefresh] = useState(0);
   const { result, searching } = useFolderSearch(root, query, options, refresh);
 
-  const jumpTimers = useRef(new Set<ReturnType<typeof setTimeout>>());
-  useEffect(() => {
-    const timers = jumpTimers.current;
-    return () => timers.forEach(clearTimeout);
-  }, []);
+  // The scroll of the last jump still waiting; a newer jump or leaving the panel cancels it.
+  const pendingJump = useRef<(() => void) | null>(null);
+  useEffect(() => () => pendingJump.current?.(), []);
 
   // Any change of what would be replaced asks again.
   const edited = () => {
@@ -65,12 +60,9 @@ export function SearchPanel({ onOpenFile }: SearchPanelProps) {
   };
 
   const jump = (path: string, line: number) => {
+    pendingJump.current?.();
     onOpenFile(path);
-    const timer = setTimeout(() => {
-      jumpTimers.current.delete(timer);
-      useEditorBridge.getState().scrollToLine?.(line);
-    }, JUMP_DELAY_MS);
-    jumpTimers.current.add(timer);
+    pendingJump.current = scrollWhenOpen(path, line);
   };
 
   const replace = async () => {

@@ -14,10 +14,11 @@ const QUERY = "quasar";
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 // ---------------------------------------------------------------------------------------------
-// The workspace: 200 top folders, each with 3 sub-folders of 2 folders each, 10 documents in
-// every one of those 2,000 folders. Each document has about 1 KB of note-like text; every 97th
-// holds the query once or twice, each time on a line of its own, so grep's lines and the
-// panel's matches count alike and the caps are never reached: every file is searched.
+// The workspace: 200 top folders, each with 3 sub-folders of 2 folders each, 2,000 folders in
+// all, with 10 documents in every one of them (as bench/workspace.sh lays it out). Each document
+// has about 1 KB of note-like text; every 97th holds the query once or twice, each time on a line
+// of its own, so grep's lines and the panel's matches count alike and the caps are never
+// reached: every file is searched.
 
 const WORDS = (
   "orbit moon ring planet comet drift signal window harbour lantern meadow river copper " +
@@ -39,36 +40,33 @@ function documentText(n) {
 }
 
 function generate(root) {
-  let n = 0;
+  const folders = [];
   for (let top = 0; top < 200; top++) {
+    folders.push(path.join(root, `top${top}`));
     for (let sub = 0; sub < 3; sub++) {
-      for (let deep = 0; deep < 2; deep++) {
-        const folder = path.join(root, `top${top}`, `sub${sub}`, `deep${deep}`);
-        mkdirSync(folder, { recursive: true });
-        for (let k = 0; k < 10; k++) writeFileSync(path.join(folder, `Note ${k}.md`), documentText(n++));
-      }
+      folders.push(path.join(root, `top${top}`, `sub${sub}`));
+      for (let deep = 0; deep < 2; deep++) folders.push(path.join(root, `top${top}`, `sub${sub}`, `deep${deep}`));
     }
   }
-  // 1,200 top and sub folders hold no documents of their own; 2,000 folders hold ten each.
+  let n = 0;
+  for (const folder of folders) {
+    mkdirSync(folder, { recursive: true });
+    for (let k = 0; k < 10; k++) writeFileSync(path.join(folder, `Note ${k}.md`), documentText(n++));
+  }
   return n;
 }
 
 // ---------------------------------------------------------------------------------------------
 // grep
 
-function timeGrep(tree) {
-  spawnSync("grep", ["-rn", QUERY, tree]); // warms the cache
-  const times = [];
-  let output = "";
-  for (let i = 0; i < RUNS; i++) {
-    const start = process.hrtime.bigint();
-    const run = spawnSync("grep", ["-rn", QUERY, tree], { encoding: "utf8", maxBuffer: 1 << 26 });
-    times.push(Number(process.hrtime.bigint() - start) / 1e6);
-    output = run.stdout;
-  }
-  const lines = output.split("\n").filter(Boolean);
+// One run of grep over the tree: its time, and the lines and files it found.
+function grepOnce(tree) {
+  const start = process.hrtime.bigint();
+  const run = spawnSync("grep", ["-rn", QUERY, tree], { encoding: "utf8", maxBuffer: 1 << 26 });
+  const ms = Number(process.hrtime.bigint() - start) / 1e6;
+  const lines = run.stdout.split("\n").filter(Boolean);
   const files = new Set(lines.map((l) => l.slice(0, l.indexOf(":"))));
-  return { ms: median(times), lines: lines.length, files: files.size };
+  return { ms, lines: lines.length, files: files.size };
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -111,18 +109,51 @@ async function timeApplication(root, tree, expectedCount) {
         expected,
       );
 
+    // The host's share: every document read in batches, as the panel asks for them, and nothing
+    // else. Printed to show where the time goes.
+    const hostRead = (batch, contains) =>
+      async(
+        `const [folder, batch, contains, done] = arguments;
+         const invoke = (command, args) => window.__TINDRA__.invoke(command, args);
+         invoke("read_dir_tree", { path: folder }).then(async (root) => {
+           const paths = [];
+           const visit = (node) => node.children.forEach((child) => (child.isDir ? visit(child) : paths.push(child.path)));
+           visit(root);
+           const start = performance.now();
+           for (let i = 0; i < paths.length; i += batch) {
+             const args = { paths: paths.slice(i, i + batch) };
+             if (contains) Object.assign(args, { contains, ignoreCase: true });
+             await invoke("fs.read_documents", args);
+           }
+           done(performance.now() - start);
+         });`,
+        tree,
+        batch,
+        contains,
+      );
+    const reads = {};
+    for (const contains of [QUERY, null]) {
+      const times = [];
+      for (let i = 0; i < RUNS; i++) times.push(await hostRead(256, contains));
+      reads[contains ? "text required" : "all text sent"] = median(times);
+    }
+
+    // Each run of the panel right after a run of grep, so that both meet the same load of a
+    // shared machine; the first round only warms up.
     const figures = {};
     for (const [label, regex] of [["text", false], ["regular expression", true]]) {
       if (regex) await sync(`document.querySelector('aside button[aria-label="Regular expression"]').click();`);
-      const times = [];
+      const panel = [];
+      const grep = [];
       for (let i = 0; i < RUNS + 1; i++) {
         // A different query in between, so that each run is a new search of the whole tree.
         await measure(`${QUERY}zz${i}`, "No matches found.");
-        times.push((await measure(QUERY, expectedCount)) - DELAY_MS);
+        grep.push(grepOnce(tree).ms);
+        panel.push((await measure(QUERY, expectedCount)) - DELAY_MS);
       }
-      figures[label] = median(times.slice(1));
+      figures[label] = { panel: median(panel.slice(1)), grep: median(grep.slice(1)) };
     }
-    return figures;
+    return { figures, reads };
   } finally {
     await end();
   }
@@ -132,15 +163,16 @@ const root = mkdtempSync(path.join(tmpdir(), "tindra-search-bench-"));
 try {
   const tree = path.join(root, "vault");
   const documents = generate(tree);
-  const grep = timeGrep(tree);
+  grepOnce(tree); // warms the cache
+  const grep = grepOnce(tree);
   const expected = `${grep.lines} ${grep.lines === 1 ? "match" : "matches"} in ${grep.files} ${grep.files === 1 ? "file" : "files"}`;
   console.log(`workspace: ${documents} documents; "${QUERY}" on ${grep.lines} lines of ${grep.files} files`);
-  const figures = await timeApplication(path.join(root, "app"), tree, expected);
-  console.log(`grep -rn ${QUERY}                    median ${grep.ms.toFixed(1).padStart(8)} ms over ${RUNS} runs`);
-  for (const [label, ms] of Object.entries(figures)) {
-    console.log(`search panel, ${label.padEnd(19)} median ${ms.toFixed(1).padStart(8)} ms   ratio ${(ms / grep.ms).toFixed(2)} (goal <= 2)`);
+  const { figures, reads } = await timeApplication(path.join(root, "app"), tree, expected);
+  for (const [label, { panel, grep: grepMs }] of Object.entries(figures)) {
+    console.log(`${label}: search panel median ${panel.toFixed(1).padStart(7)} ms, grep -rn ${QUERY} median ${grepMs.toFixed(1).padStart(7)} ms over ${RUNS} runs; ratio ${(panel / grepMs).toFixed(2)} (goal <= 2)`);
   }
   console.log(`(the panel showed "${expected}" each time, as grep found)`);
+  for (const [label, ms] of Object.entries(reads)) console.log(`  of which the host's reads alone, ${label.padEnd(14)} median ${ms.toFixed(1).padStart(7)} ms`);
 } finally {
   rmSync(root, { recursive: true, force: true });
 }

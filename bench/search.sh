@@ -12,8 +12,11 @@
 # by design, so that delay is taken off: "search" is the time from the field's change to the
 # result on screen, less 300 ms. It covers reading every document through the host, matching
 # each line in the page and rendering the result. grep runs as a separate process each time on
-# a warm cache. Printed: medians over the runs. The tree listing itself (read_dir_tree) is
-# timed by bench/workspace.sh and is not part of either figure.
+# a warm cache, right before each run of the panel, so that both meet the same load of a shared
+# machine. Printed, for a text query (the host then sends only the documents that hold it) and
+# for the same query as a regular expression (every document's text is sent): medians over the
+# runs, their ratio, and the host's reads alone. The tree listing itself (read_dir_tree) is timed
+# by bench/workspace.sh and is not part of either figure.
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { matchLines } from "./matchLines";
-import { buildPattern, fileFilterFor, NO_OPTIONS, requiredTextOf, type SearchOptions } from "./pattern";
+import { buildPattern, fileFilterFor, NO_OPTIONS, type SearchOptions } from "./pattern";
 
 const opts = (over: Partial<SearchOptions> = {}): SearchOptions => ({ ...NO_OPTIONS, ...over });
 
@@ -43,18 +43,6 @@ describe("buildPattern", () => {
   it("compiles globally without multi-line, dot-all or Unicode mode", () => {
     expect(buildPattern("x", opts())!.flags).toBe("gi");
     expect(buildPattern("x", opts({ caseSensitive: true }))!.flags).toBe("g");
-  });
-});
-
-describe("requiredTextOf", () => {
-  it.each([
-    ["hello", opts(), "hello"],
-    ["a.b", opts(), "a.b"],
-    ["naïve approach", opts(), "ve approach"],
-    ["日本語", opts(), null],
-    ["a.b", opts({ regex: true }), null],
-  ])("%s", (query, options, expected) => {
-    expect(requiredTextOf(query, options)).toBe(expected);
   });
 });
 

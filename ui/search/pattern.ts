@@ -30,20 +30,6 @@ export function buildPattern(query: string, options: SearchOptions): RegExp | nu
   }
 }
 
-/**
- * Text that every file holding a match must contain, for the host to leave out the other files
- * unread by the page: the longest run of ASCII characters of a literal query. Without case
- * sensitivity ASCII letters still only ever match ASCII letters (the expression has no Unicode
- * mode), so the host may compare them without case. Null for expressions and for queries
- * without ASCII characters.
- */
-export function requiredTextOf(query: string, options: SearchOptions): string | null {
-  if (options.regex) return null;
-  let best = "";
-  for (const run of query.split(/[^\x00-\x7f]+/)) if (run.length > best.length) best = run;
-  return best === "" ? null : best;
-}
-
 // Assertions that look past the matched text could see across a line end in the whole text.
 const LOOKAROUND = /\(\?<?[=!]/;
 

@@ -91,8 +91,9 @@ describe("searchFolder", () => {
   it.each([
     ["a literal query", "needle", NO_OPTIONS, { text: "needle", ignoreCase: true }],
     ["a case-sensitive one", "Né needle", { ...NO_OPTIONS, caseSensitive: true }, { text: " needle", ignoreCase: false }],
-    ["an expression", "need.e", { ...NO_OPTIONS, regex: true }, undefined],
-  ])("lets the host leave out files for %s", async (_name, query, options, required) => {
+    ["an expression", "need.e", { ...NO_OPTIONS, regex: true }, { text: "need", ignoreCase: true }],
+    ["an alternation", "need|e", { ...NO_OPTIONS, regex: true }, undefined],
+  ])("lets the host leave out files without the text for %s", async (_name, query, options, required) => {
     const { read, requests } = hostOver({ "/w/a.md": "x" });
     await search(flatTree(["/w/a.md"]), query, read, options);
     expect(requests[0].required).toStrictEqual(required);

@@ -2,7 +2,8 @@ import type { TreeNode } from "../bridge";
 import { readDocuments, type DocumentRead, type RequiredText } from "../bridge/fs";
 import { fileNameOf } from "../workspace/paths";
 import { matchLines, type SearchMatch } from "./matchLines";
-import { buildPattern, fileFilterFor, requiredTextOf, type SearchOptions } from "./pattern";
+import { buildPattern, fileFilterFor, type SearchOptions } from "./pattern";
+import { requiredTextOf } from "./requiredText";
 
 /** One file with at least one match. */
 export interface FileMatches {

@@ -11,6 +11,14 @@ const app = process.env.TINDRA_APP;
 const RUNS = 5;
 const DELAY_MS = 300;
 const QUERY = "quasar";
+// What the panel is asked, each finding exactly the lines grep finds: the plain text (the
+// default), an expression with a literal part (the host sends only the documents holding
+// "qua"), and one with none, for which every document's text goes to the page.
+const QUERIES = [
+  { label: `text "${QUERY}"`, query: QUERY, regex: false },
+  { label: "expression /qua.ar/", query: "qua.ar", regex: true },
+  { label: `expression /${QUERY}|${QUERY.toUpperCase()}/`, query: `${QUERY}|${QUERY.toUpperCase()}`, regex: true },
+];
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 // ---------------------------------------------------------------------------------------------
@@ -141,15 +149,15 @@ async function timeApplication(root, tree, expectedCount) {
     // Each run of the panel right after a run of grep, so that both meet the same load of a
     // shared machine; the first round only warms up.
     const figures = {};
-    for (const [label, regex] of [["text", false], ["regular expression", true]]) {
-      if (regex) await sync(`document.querySelector('aside button[aria-label="Regular expression"]').click();`);
+    for (const { label, query, regex } of QUERIES) {
+      if (regex) await sync(`document.querySelector('aside button[aria-label="Regular expression"][aria-pressed="false"]')?.click();`);
       const panel = [];
       const grep = [];
       for (let i = 0; i < RUNS + 1; i++) {
         // A different query in between, so that each run is a new search of the whole tree.
         await measure(`${QUERY}zz${i}`, "No matches found.");
         grep.push(grepOnce(tree).ms);
-        panel.push((await measure(QUERY, expectedCount)) - DELAY_MS);
+        panel.push((await measure(query, expectedCount)) - DELAY_MS);
       }
       figures[label] = { panel: median(panel.slice(1)), grep: median(grep.slice(1)) };
     }
@@ -169,9 +177,9 @@ try {
   console.log(`workspace: ${documents} documents; "${QUERY}" on ${grep.lines} lines of ${grep.files} files`);
   const { figures, reads } = await timeApplication(path.join(root, "app"), tree, expected);
   for (const [label, { panel, grep: grepMs }] of Object.entries(figures)) {
-    console.log(`${label}: search panel median ${panel.toFixed(1).padStart(7)} ms, grep -rn ${QUERY} median ${grepMs.toFixed(1).padStart(7)} ms over ${RUNS} runs; ratio ${(panel / grepMs).toFixed(2)} (goal <= 2)`);
+    console.log(`${label.padEnd(26)} search panel median ${panel.toFixed(1).padStart(7)} ms, grep -rn ${QUERY} median ${grepMs.toFixed(1).padStart(7)} ms; ratio ${(panel / grepMs).toFixed(2)} (goal <= 2)`);
   }
-  console.log(`(the panel showed "${expected}" each time, as grep found)`);
+  console.log(`(medians over ${RUNS} runs; the panel showed "${expected}" each time, as grep found)`);
   for (const [label, ms] of Object.entries(reads)) console.log(`  of which the host's reads alone, ${label.padEnd(14)} median ${ms.toFixed(1).padStart(7)} ms`);
 } finally {
   rmSync(root, { recursive: true, force: true });

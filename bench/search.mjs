@@ -13,10 +13,10 @@ const DELAY_MS = 300;
 const QUERY = "quasar";
 // What the panel is asked, each finding exactly the lines grep finds: the plain text (the
 // default), an expression with a literal part (the host sends only the documents holding
-// "qua"), and one with none, for which every document's text goes to the page.
+// "quas"), and one with none, for which every document's text goes to the page.
 const QUERIES = [
   { label: `text "${QUERY}"`, query: QUERY, regex: false },
-  { label: "expression /qua.ar/", query: "qua.ar", regex: true },
+  { label: "expression /quas.r/", query: "quas.r", regex: true },
   { label: `expression /${QUERY}|${QUERY.toUpperCase()}/`, query: `${QUERY}|${QUERY.toUpperCase()}`, regex: true },
 ];
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];

@@ -3,9 +3,9 @@
 
 import { spawn } from "node:child_process";
 import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
-import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import path from "node:path";
+import { freePort, wd } from "./webdriver.mjs";
 
 const app = process.env.TINDRA_APP;
 // Fewer keystrokes for the larger documents, whose renders take seconds each.
@@ -143,27 +143,6 @@ function printMemory(what, pid) {
 
 // ---------------------------------------------------------------------------------------------
 // WebDriver, spoken directly.
-
-const freePort = () =>
-  new Promise((resolve) => {
-    const server = createServer();
-    server.listen(0, "127.0.0.1", () => {
-      const { port } = server.address();
-      server.close(() => resolve(port));
-    });
-  });
-
-async function wd(port, method, url, body, timeoutMs = 60_000) {
-  const response = await fetch(`http://127.0.0.1:${port}${url}`, {
-    method,
-    headers: { "content-type": "application/json" },
-    body: body === undefined ? undefined : JSON.stringify(body),
-    signal: AbortSignal.timeout(timeoutMs),
-  });
-  const json = await response.json();
-  if (!response.ok) throw new Error(`${method} ${url}: ${JSON.stringify(json.value)}`);
-  return json.value;
-}
 
 /** One application with its own folders; `run` gets helpers to script the page. */
 async function withApplication(run) {

@@ -8,6 +8,7 @@
 
 #include "core/app_identity.hpp"
 #include "core/command_registry.hpp"
+#include "core/document_batch.hpp"
 #include "core/file_service.hpp"
 #include "core/folder_watch.hpp"
 #include "core/glib_executor.hpp"
@@ -65,6 +66,7 @@ int run(int argc, char** argv) {
     register_dialog_commands(registry, shell);
     FileService files;
     files.register_commands(registry);
+    register_document_batch(registry);
     FolderWatchService watches(events);
     register_watch_commands(registry, watches);
     KeyValueStoreService stores(user_data_dir(), executor);

@@ -6,9 +6,9 @@ std::set<std::string> permitted_operations() {
     return {
         // The workspace commands.
         "read_dir_tree", "read_file", "write_file",
-        // File system: existence, folders, bytes, text, handles, watching.
+        // File system: existence, folders, bytes, text, documents in batches, handles, watching.
         "fs.exists", "fs.mkdir", "fs.read_file", "fs.write_file", "fs.read_text_file",
-        "fs.write_text_file", "fs.open", "fs.write", "fs.watch", "fs.unwatch",
+        "fs.write_text_file", "fs.read_documents", "fs.open", "fs.write", "fs.watch", "fs.unwatch",
         // Native dialogs.
         "dialog.open", "dialog.save", "dialog.message",
         // The key-value store.

@@ -475,8 +475,12 @@ Result<std::string> read_file(const std::string& path) {
 
     const int fd = open(resolved.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return fail("Failed to read file: " + os_error(errno));
+    return read_open_document(fd, static_cast<std::size_t>(status.st_size));
+}
+
+Result<std::string> read_open_document(int fd, std::size_t size) {
     std::string text;
-    text.resize(static_cast<std::size_t>(status.st_size));
+    text.resize(size);
     std::size_t filled = 0;
     char spill[64 * 1024];
     for (;;) {

@@ -30,6 +30,10 @@ Result<Json> read_dir_tree(const std::string& path);
 // than the limit or is not valid UTF-8.
 Result<std::string> read_file(const std::string& path);
 
+// Reads the open file `fd` (taken over and closed here), whose status gave `size` bytes, to its
+// end and checks that it is UTF-8; fails with read_file's texts.
+Result<std::string> read_open_document(int fd, std::size_t size);
+
 // Replaces the document's content, creating missing parent folders. The new content is written
 // beside the target and renamed over it, so an interrupted save leaves the old version intact.
 // Symbolic links stay links (their final target is replaced) and hard-linked files are written

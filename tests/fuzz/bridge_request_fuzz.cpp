@@ -13,6 +13,7 @@
 
 #include "core/bridge_request.hpp"
 #include "core/command_registry.hpp"
+#include "core/document_batch.hpp"
 #include "core/file_service.hpp"
 #include "core/folder_watch.hpp"
 #include "core/key_value_store.hpp"
@@ -41,6 +42,7 @@ struct Host {
     explicit Host(std::string folder)
         : root(std::move(folder)), stores(std::filesystem::path(root) / "data", executor) {
         files.register_commands(registry);
+        register_document_batch(registry);
         register_watch_commands(registry, watches);
         register_store_commands(registry, stores);
         register_workspace_commands(registry);

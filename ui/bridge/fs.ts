@@ -38,3 +38,31 @@ export async function ensureDirectory(path: FsPath): Promise<void> {
   // A concurrent caller may create it in between; a recursive create of an existing folder succeeds.
   await invoke<null>("fs.mkdir", { path: target, recursive: true });
 }
+
+/**
+ * What the host answers for one path of {@link readDocuments}: the document's text; false when
+ * it was read but lacks the required text; `{ error }` with the host's text when it cannot be
+ * read (as `readTextFile` would fail); null when the answer was full before it, so it must be
+ * asked for again.
+ */
+export type DocumentRead = string | false | { error: string } | null;
+
+/** Text a document must contain to be sent; `ignoreCase` compares ASCII letters without case. */
+export interface RequiredText {
+  text: string;
+  ignoreCase: boolean;
+}
+
+/**
+ * Reads the documents at the absolute `paths` in one request, with the same rules and size
+ * limit as `readTextFile`, and answers one {@link DocumentRead} per path, in order. With
+ * `required`, documents without that text are answered as false instead of their text.
+ */
+export function readDocuments(paths: readonly string[], required?: RequiredText): Promise<DocumentRead[]> {
+  const args: Record<string, unknown> = { paths };
+  if (required) {
+    args.contains = required.text;
+    args.ignoreCase = required.ignoreCase;
+  }
+  return invoke<DocumentRead[]>("fs.read_documents", args);
+}

@@ -2,6 +2,7 @@ import { useId, useRef, useState, type CSSProperties, type KeyboardEvent } from 
 import { Icon, type IconName } from "../components";
 import { ProblemsPanel } from "../preview/lint/ProblemsPanel";
 import { OutlinePanel } from "../preview/outline/OutlinePanel";
+import { SearchPanel } from "../search";
 import { text } from "../text/catalogue";
 import { ExplorerPanel } from "../workspace/explorer";
 import { tabIndexForKey } from "./tabKeys";
@@ -89,6 +90,7 @@ export function Sidebar({ drawer, width, onOpenFolder, onOpenFile }: SidebarProp
       >
         {selected === "explorer" && <ExplorerPanel onOpenFolder={onOpenFolder} onOpenFile={onOpenFile} />}
         {selected === "outline" && <OutlinePanel />}
+        {selected === "search" && <SearchPanel onOpenFile={onOpenFile} />}
         {/* The search and problems panels take their places here. */}
         {selected === "lint" && <ProblemsPanel />}
       </div>

@@ -1,6 +1,7 @@
 import { act } from "react";
 import { afterEach, describe, expect, it } from "vitest";
 import { isDirty, resetDocumentsForTests, useDocumentStore } from "../stores/documentStore";
+import { registerPendingEdits } from "../stores/pendingEdits";
 import { buildPattern, NO_OPTIONS } from "./pattern";
 import { replaceInFiles, replacementFor, type ReplaceFiles } from "./replaceAll";
 
@@ -57,6 +58,20 @@ describe("replaceInFiles", () => {
     expect(files["/w/open.md"]).toBe("old on disk\n");
     expect(files["/w/closed.md"]).toBe("new\r\nnew new\r\n");
     expect(writes).toStrictEqual(["/w/closed.md"]);
+  });
+
+  it("takes the keystrokes an editor has not handed over yet, and replaces in them too", async () => {
+    const { io } = disk({});
+    const store = useDocumentStore.getState();
+    const id = store.openDocument("/w/open.md", "open.md", "old\n");
+    // An editor of a long text hands its latest keystrokes over only when asked.
+    const stop = registerPendingEdits(() => useDocumentStore.getState().setContent(id, "old\nold typed just now\n"));
+    try {
+      expect(await replaceInFiles(["/w/open.md"], pattern(), "new", io)).toBe(1);
+    } finally {
+      stop();
+    }
+    expect(useDocumentStore.getState().findByPath("/w/open.md")!.content).toBe("new\nnew typed just now\n");
   });
 
   it("counts neither unreadable nor unwritable files, nor files left unchanged, and goes on", async () => {

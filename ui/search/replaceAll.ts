@@ -1,5 +1,6 @@
 import { readTextFile, writeTextFile } from "../bridge";
 import { useDocumentStore } from "../stores/documentStore";
+import { flushPendingEdits } from "../stores/pendingEdits";
 
 /**
  * The replacement string handed to `String.prototype.replace`: with regular expressions the
@@ -21,6 +22,8 @@ const HOST_FILES: ReplaceFiles = { read: readTextFile, write: writeTextFile };
 // An open document takes the replacement into its editor text, unsaved. Looked up at the moment
 // of use, so text typed until then is part of what is replaced and nothing typed is overwritten.
 function replaceInOpenDocument(path: string, pattern: RegExp, replacement: string): boolean | null {
+  // An editor may still hold the latest keystrokes; they are handed over first.
+  flushPendingEdits();
   const store = useDocumentStore.getState();
   const open = store.findByPath(path);
   if (!open) return null;

@@ -14,6 +14,7 @@ import { useSession } from "../workspace/session";
 import { useUnloadGuard } from "../workspace/unloadGuard";
 import { explorerSessionFolder, openFolderFlow } from "../workspace/explorer";
 import { ConflictDialog, reloadConflictedDocument, useExternalChanges } from "../workspace/externalChanges";
+import { SettingsDialog } from "./SettingsDialog";
 import { Sidebar } from "./Sidebar";
 import { TabBar } from "./TabBar";
 import { TopBar } from "./TopBar";
@@ -42,7 +43,6 @@ const notYetAvailable = () => {};
 // One stand-in per dialog or export that is not built yet, each wired here once it exists.
 const openTemplatesDialog = notYetAvailable;
 const openBatchExportDialog = notYetAvailable;
-const openSettingsDialog = notYetAvailable;
 const openAboutDialog = notYetAvailable;
 const openHelpDialog = notYetAvailable;
 const exportHtml = notYetAvailable;
@@ -126,6 +126,10 @@ export function App() {
 
   useZenEscape(zenMode);
 
+  const [settingsOpen, setSettingsOpen] = useState(false);
+  const openSettingsDialog = useCallback(() => setSettingsOpen(true), []);
+  const closeSettingsDialog = useCallback(() => setSettingsOpen(false), []);
+
   const [paletteOpen, setPaletteOpen] = useState(false);
   const togglePalette = useCallback(() => setPaletteOpen((open) => !open), []);
   const closePalette = useCallback(() => setPaletteOpen(false), []);
@@ -146,7 +150,7 @@ export function App() {
       exportPdf,
       exportDocx,
     }),
-    [actions],
+    [actions, openSettingsDialog],
   );
   const commands = useCommandRegistry(commandFlows);
   const recentFiles = useSettingsStore((state) => state.recentFiles);
@@ -234,6 +238,7 @@ export function App() {
         recentFiles={recentFiles}
         onOpenRecent={openRecent}
       />
+      <SettingsDialog open={settingsOpen} onClose={closeSettingsDialog} />
       <PendingCloseDialog actions={actions} />
       {windowState.pendingConflict && (
         <ConflictDialog

@@ -14,6 +14,7 @@ import { useSession } from "../workspace/session";
 import { useUnloadGuard } from "../workspace/unloadGuard";
 import { explorerSessionFolder, openFolderFlow } from "../workspace/explorer";
 import { ConflictDialog, reloadConflictedDocument, useExternalChanges } from "../workspace/externalChanges";
+import { HelpDialog } from "./HelpDialog";
 import { SettingsDialog } from "./SettingsDialog";
 import { Sidebar } from "./Sidebar";
 import { TabBar } from "./TabBar";
@@ -44,7 +45,6 @@ const notYetAvailable = () => {};
 const openTemplatesDialog = notYetAvailable;
 const openBatchExportDialog = notYetAvailable;
 const openAboutDialog = notYetAvailable;
-const openHelpDialog = notYetAvailable;
 const exportHtml = notYetAvailable;
 const exportPdf = notYetAvailable;
 const exportDocx = notYetAvailable;
@@ -130,10 +130,14 @@ export function App() {
   const openSettingsDialog = useCallback(() => setSettingsOpen(true), []);
   const closeSettingsDialog = useCallback(() => setSettingsOpen(false), []);
 
+  const [helpOpen, setHelpOpen] = useState(false);
+  const openHelpDialog = useCallback(() => setHelpOpen(true), []);
+  const closeHelpDialog = useCallback(() => setHelpOpen(false), []);
+
   const [paletteOpen, setPaletteOpen] = useState(false);
   const togglePalette = useCallback(() => setPaletteOpen((open) => !open), []);
   const closePalette = useCallback(() => setPaletteOpen(false), []);
-  useKeyBindings(useMemo(() => windowShortcuts(actions, { togglePalette, openHelp: openHelpDialog }), [actions, togglePalette]));
+  useKeyBindings(useMemo(() => windowShortcuts(actions, { togglePalette, openHelp: openHelpDialog }), [actions, togglePalette, openHelpDialog]));
   const commandFlows = useMemo<CommandFlows>(
     () => ({
       openFolder: () => void actions.openFolder(),
@@ -150,7 +154,7 @@ export function App() {
       exportPdf,
       exportDocx,
     }),
-    [actions, openSettingsDialog],
+    [actions, openSettingsDialog, openHelpDialog],
   );
   const commands = useCommandRegistry(commandFlows);
   const recentFiles = useSettingsStore((state) => state.recentFiles);
@@ -239,6 +243,7 @@ export function App() {
         onOpenRecent={openRecent}
       />
       <SettingsDialog open={settingsOpen} onClose={closeSettingsDialog} />
+      <HelpDialog open={helpOpen} onClose={closeHelpDialog} />
       <PendingCloseDialog actions={actions} />
       {windowState.pendingConflict && (
         <ConflictDialog

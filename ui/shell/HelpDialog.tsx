@@ -1,4 +1,4 @@
-import { useState } from "react";
+import { useState, type ReactNode } from "react";
 import { Button, Icon, Modal } from "../components";
 import { text } from "../text/catalogue";
 import { FEATURES, HELP_SHORTCUTS, HELP_TOPICS, QUICK_START_STEPS, type HelpTopic } from "./helpContent";
@@ -66,15 +66,9 @@ function QuickStart() {
       </div>
       <ol className={styles.steps}>
         {QUICK_START_STEPS.map((step, index) => (
-          <li key={step.title} className={styles.step}>
-            <span className={styles.stepNumber} aria-hidden="true">
-              {index + 1}
-            </span>
-            <div>
-              <strong className={styles.strong}>{step.title}</strong>
-              <p>{step.text}</p>
-            </div>
-          </li>
+          <GuideItem key={step.title} title={step.title} text={step.text} badgeClass={styles.stepNumber}>
+            {index + 1}
+          </GuideItem>
         ))}
       </ol>
       <div className={styles.callout}>
@@ -115,17 +109,35 @@ function Features() {
       <p className={styles.lead}>The core tools are local, fast, and available without signing in.</p>
       <ul className={styles.features}>
         {FEATURES.map((feature) => (
-          <li key={feature.title} className={styles.feature}>
-            <span className={styles.featureBadge} aria-hidden="true">
-              <Icon name="check" size={14} />
-            </span>
-            <div>
-              <strong className={styles.strong}>{feature.title}</strong>
-              <p>{feature.text}</p>
-            </div>
-          </li>
+          <GuideItem key={feature.title} title={feature.title} text={feature.text} badgeClass={styles.featureBadge}>
+            <Icon name="check" size={14} />
+          </GuideItem>
         ))}
       </ul>
     </>
+  );
+}
+
+interface GuideItemProps {
+  title: string;
+  text: string;
+  /** The look of the round badge that leads the entry. */
+  badgeClass: string;
+  /** What the badge holds: a step number or an icon. */
+  children: ReactNode;
+}
+
+// One entry of a guide list: a round badge, a bold title and its text.
+function GuideItem({ title, text: body, badgeClass, children }: GuideItemProps) {
+  return (
+    <li className={styles.item}>
+      <span className={`${styles.badge} ${badgeClass}`} aria-hidden="true">
+        {children}
+      </span>
+      <div>
+        <strong className={styles.strong}>{title}</strong>
+        <p>{body}</p>
+      </div>
+    </li>
   );
 }

@@ -319,3 +319,26 @@ describe("dialogs", () => {
     expect(dialogTitle()).toBe(title);
   });
 });
+
+describe("the welcome screen", () => {
+  const welcome = () => q("h1")?.textContent === "Tindra Markdown";
+  const welcomeButton = (label: string) =>
+    Array.from(document.querySelectorAll<HTMLButtonElement>("main button")).find((b) => b.textContent === label)!;
+
+  it("fills the main column while no document is active and comes back when the last tab closes", async () => {
+    showApp();
+    expect(welcome()).toBe(true);
+    click(welcomeButton("New Document"));
+    expect(welcome()).toBe(false);
+    await editorPane();
+    const store = useDocumentStore.getState();
+    act(() => store.closeDocument(store.activeId!));
+    expect(welcome()).toBe(true);
+  });
+
+  it("opens the help dialog from its help link", () => {
+    showApp();
+    click(welcomeButton("View all features & shortcuts"));
+    expect(q('[role="dialog"] h2')?.textContent).toBe("Help & product guide");
+  });
+});

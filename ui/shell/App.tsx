@@ -24,6 +24,7 @@ import { useLayoutVariables } from "./useLayoutVariables";
 import { useMediaQuery } from "./useMediaQuery";
 import { StatusBar } from "../preview/stats/StatusBar";
 import { useTheme } from "./useTheme";
+import { WelcomeScreen } from "./WelcomeScreen";
 import styles from "./App.module.css";
 
 /** Window-wide state that lives as long as the page and is never persisted. */
@@ -217,8 +218,14 @@ export function App() {
                 />
               </RenderGuard>
             ) : (
-              // The welcome screen takes this place once it exists.
-              <div className={styles.empty} />
+              <WelcomeScreen
+                onOpenFolder={openFolder}
+                onOpenFile={() => void actions.openFileDialog()}
+                onNewDocument={() => actions.newDocument()}
+                onNewFromTemplate={openTemplatesDialog}
+                onOpenHelp={openHelpDialog}
+                onOpenRecent={openRecent}
+              />
             )}
           </EditorPaneBoundary>
         </main>

@@ -83,7 +83,7 @@ describe("the help dialog", () => {
       xdotool("windowfocus", "--sync", window.id);
       xdotool("key", "--clearmodifiers", "F1");
       await waitFor("the help dialog", async () => (await dialogTitle(app)) === "Help & product guide");
-      await app.browser.$(`${DIALOG} nav button*=Keyboard shortcuts`).click();
+      await app.browser.$(`${DIALOG} nav`).$("button*=Keyboard shortcuts").click();
       await waitFor("the shortcut list", async () => (await app.browser.$(DIALOG).getText()).includes("Move faster with the keyboard"));
       await sleep(300);
       await app.screenshot("dialogs-help-shortcuts");
@@ -95,7 +95,8 @@ describe("the help dialog", () => {
       const current = await app.browser.$(`${DIALOG} nav [aria-current="page"]`).getText();
       expect(current).toBe("Keyboard shortcuts");
 
-      await app.browser.$(`${DIALOG} nav button*=Quick start`).click();
+      await app.browser.$(`${DIALOG} nav`).$("button*=Quick start").click();
+      await waitFor("the quick start", async () => (await app.browser.$(DIALOG).getText()).includes("From first draft to final document."));
       await sleep(300);
       await app.screenshot("dialogs-help-start");
     } finally {
@@ -136,7 +137,7 @@ describe("the welcome screen", () => {
       await app.browser.$(`main button[title="${second}"]`).click();
       await waitFor("the recent file's tab", async () => (await activeTab(app))?.title === second);
       expect(await editorText(app)).toBe("# Second\n\nFrom the recent list.\n");
-      expect(await app.browser.$("main h1=Tindra Markdown").isExisting()).toBe(false);
+      expect(await app.browser.$("main h1").isExisting()).toBe(false);
     } finally {
       await app.close();
     }

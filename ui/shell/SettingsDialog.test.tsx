@@ -96,6 +96,23 @@ describe("ranges and labels", () => {
     ]);
   });
 
+  it("shows a stored delay that is not one of the five as itself, in its place by size", () => {
+    act(() => store().setAutosaveDelayMs(2000));
+    showDialog();
+    expect(delayList().value).toBe("2000");
+    expect(Array.from(delayList().options).map((option) => option.textContent)).toEqual([
+      "0.5 seconds",
+      "1 seconds",
+      "1.5 seconds",
+      "2 seconds",
+      "3 seconds",
+      "5 seconds",
+    ]);
+    enter(delayList(), "1000");
+    expect(store().autosaveDelayMs).toBe(1000);
+    expect(delayList().options).toHaveLength(5);
+  });
+
   it("disables the delay list while autosave is off and keeps its value for when it is on again", () => {
     showDialog();
     enter(delayList(), "3000");

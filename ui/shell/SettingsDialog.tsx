@@ -8,7 +8,7 @@ import {
 } from "../stores/settingsStore";
 import { text } from "../text/catalogue";
 import { fileNameOf } from "../workspace/paths";
-import { AUTOSAVE_DELAYS_MS, PREVIEW_WIDTH_CHOICES, THEME_CHOICES, autosaveDelayLabel } from "./settingsChoices";
+import { PREVIEW_WIDTH_CHOICES, THEME_CHOICES, autosaveDelayLabel, autosaveDelayOptions } from "./settingsChoices";
 import { Switch } from "./Switch";
 import styles from "./SettingsDialog.module.css";
 
@@ -90,7 +90,7 @@ function EditorSection() {
           disabled={!autosaveEnabled}
           onChange={(event) => store.setAutosaveDelayMs(Number(event.target.value))}
         >
-          {AUTOSAVE_DELAYS_MS.map((ms) => (
+          {autosaveDelayOptions(autosaveDelayMs).map((ms) => (
             <option key={ms} value={ms}>
               {autosaveDelayLabel(ms)}
             </option>

@@ -20,6 +20,16 @@ export const PREVIEW_WIDTH_CHOICES: readonly SegmentOption<PreviewWidth>[] = [
 export const AUTOSAVE_DELAYS_MS: readonly number[] = [500, 1000, 1500, 3000, 5000];
 
 /**
+ * The delays the list offers while `current` is stored: the five fixed ones, and a delay the
+ * store file holds from elsewhere in its place by size, so the list never shows another value
+ * than the one in force.
+ */
+export function autosaveDelayOptions(current: number): readonly number[] {
+  if (AUTOSAVE_DELAYS_MS.includes(current) || !Number.isFinite(current)) return AUTOSAVE_DELAYS_MS;
+  return [...AUTOSAVE_DELAYS_MS, current].sort((a, b) => a - b);
+}
+
+/**
  * How an autosave delay reads in the list: the seconds as the shortest decimal number, a blank
  * and the same word for every entry (1000 reads "1 seconds").
  */

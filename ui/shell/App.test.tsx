@@ -286,3 +286,59 @@ describe("failures", () => {
     }
   });
 });
+
+describe("dialogs", () => {
+  const dialogTitle = () => q('[role="dialog"] h2')?.textContent ?? null;
+
+  const openers: { name: string; open: () => void; title: string }[] = [
+    { name: "the top bar's settings button", open: () => click(button("Settings")!), title: "Settings" },
+    { name: "the top bar's help button", open: () => click(button("Help & shortcuts")!), title: "Help & product guide" },
+    { name: "F1", open: () => key("F1"), title: "Help & product guide" },
+  ];
+
+  it.each(openers)("opens from $name and closes again", ({ open, title }) => {
+    showApp();
+    expect(dialogTitle()).toBeNull();
+    open();
+    expect(dialogTitle()).toBe(title);
+    key("Escape");
+    expect(dialogTitle()).toBeNull();
+  });
+
+  it.each([
+    ["Settings", "Settings"],
+    ["Help", "Help & product guide"],
+  ])("opens from the palette entry %s", (entry, title) => {
+    showApp();
+    key("k", document, { ctrlKey: true });
+    const option = Array.from(document.querySelectorAll<HTMLElement>('[role="option"]')).find((item) =>
+      item.textContent?.startsWith(entry),
+    );
+    expect(option).toBeDefined();
+    click(option!);
+    expect(dialogTitle()).toBe(title);
+  });
+});
+
+describe("the welcome screen", () => {
+  const welcome = () => q("h1")?.textContent === "Tindra Markdown";
+  const welcomeButton = (label: string) =>
+    Array.from(document.querySelectorAll<HTMLButtonElement>("main button")).find((b) => b.textContent === label)!;
+
+  it("fills the main column while no document is active and comes back when the last tab closes", async () => {
+    showApp();
+    expect(welcome()).toBe(true);
+    click(welcomeButton("New Document"));
+    expect(welcome()).toBe(false);
+    await editorPane();
+    const store = useDocumentStore.getState();
+    act(() => store.closeDocument(store.activeId!));
+    expect(welcome()).toBe(true);
+  });
+
+  it("opens the help dialog from its help link", () => {
+    showApp();
+    click(welcomeButton("View all features & shortcuts"));
+    expect(q('[role="dialog"] h2')?.textContent).toBe("Help & product guide");
+  });
+});

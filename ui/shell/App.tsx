@@ -14,6 +14,8 @@ import { useSession } from "../workspace/session";
 import { useUnloadGuard } from "../workspace/unloadGuard";
 import { explorerSessionFolder, openFolderFlow } from "../workspace/explorer";
 import { ConflictDialog, reloadConflictedDocument, useExternalChanges } from "../workspace/externalChanges";
+import { HelpDialog } from "./HelpDialog";
+import { SettingsDialog } from "./SettingsDialog";
 import { Sidebar } from "./Sidebar";
 import { TabBar } from "./TabBar";
 import { TopBar } from "./TopBar";
@@ -22,6 +24,7 @@ import { useLayoutVariables } from "./useLayoutVariables";
 import { useMediaQuery } from "./useMediaQuery";
 import { StatusBar } from "../preview/stats/StatusBar";
 import { useTheme } from "./useTheme";
+import { WelcomeScreen } from "./WelcomeScreen";
 import styles from "./App.module.css";
 
 /** Window-wide state that lives as long as the page and is never persisted. */
@@ -42,9 +45,7 @@ const notYetAvailable = () => {};
 // One stand-in per dialog or export that is not built yet, each wired here once it exists.
 const openTemplatesDialog = notYetAvailable;
 const openBatchExportDialog = notYetAvailable;
-const openSettingsDialog = notYetAvailable;
 const openAboutDialog = notYetAvailable;
-const openHelpDialog = notYetAvailable;
 const exportHtml = notYetAvailable;
 const exportPdf = notYetAvailable;
 const exportDocx = notYetAvailable;
@@ -126,10 +127,18 @@ export function App() {
 
   useZenEscape(zenMode);
 
+  const [settingsOpen, setSettingsOpen] = useState(false);
+  const openSettingsDialog = useCallback(() => setSettingsOpen(true), []);
+  const closeSettingsDialog = useCallback(() => setSettingsOpen(false), []);
+
+  const [helpOpen, setHelpOpen] = useState(false);
+  const openHelpDialog = useCallback(() => setHelpOpen(true), []);
+  const closeHelpDialog = useCallback(() => setHelpOpen(false), []);
+
   const [paletteOpen, setPaletteOpen] = useState(false);
   const togglePalette = useCallback(() => setPaletteOpen((open) => !open), []);
   const closePalette = useCallback(() => setPaletteOpen(false), []);
-  useKeyBindings(useMemo(() => windowShortcuts(actions, { togglePalette, openHelp: openHelpDialog }), [actions, togglePalette]));
+  useKeyBindings(useMemo(() => windowShortcuts(actions, { togglePalette, openHelp: openHelpDialog }), [actions, togglePalette, openHelpDialog]));
   const commandFlows = useMemo<CommandFlows>(
     () => ({
       openFolder: () => void actions.openFolder(),
@@ -146,7 +155,7 @@ export function App() {
       exportPdf,
       exportDocx,
     }),
-    [actions],
+    [actions, openSettingsDialog, openHelpDialog],
   );
   const commands = useCommandRegistry(commandFlows);
   const recentFiles = useSettingsStore((state) => state.recentFiles);
@@ -209,8 +218,14 @@ export function App() {
                 />
               </RenderGuard>
             ) : (
-              // The welcome screen takes this place once it exists.
-              <div className={styles.empty} />
+              <WelcomeScreen
+                onOpenFolder={openFolder}
+                onOpenFile={() => void actions.openFileDialog()}
+                onNewDocument={() => actions.newDocument()}
+                onNewFromTemplate={openTemplatesDialog}
+                onOpenHelp={openHelpDialog}
+                onOpenRecent={openRecent}
+              />
             )}
           </EditorPaneBoundary>
         </main>
@@ -234,6 +249,8 @@ export function App() {
         recentFiles={recentFiles}
         onOpenRecent={openRecent}
       />
+      <SettingsDialog open={settingsOpen} onClose={closeSettingsDialog} />
+      <HelpDialog open={helpOpen} onClose={closeHelpDialog} />
       <PendingCloseDialog actions={actions} />
       {windowState.pendingConflict && (
         <ConflictDialog

@@ -3,7 +3,7 @@
 namespace tindra {
 
 std::vector<ArgSpec> print_command_args() {
-    return {{"html", ArgType::String}, {"title", ArgType::String}};
+    return {{"html", ArgType::String}, {"title", ArgType::String}, {"subtitle", ArgType::String}};
 }
 
 std::string print_file_basename(std::string_view title) {

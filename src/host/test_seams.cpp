@@ -82,16 +82,12 @@ gboolean accept_print_dialog(gpointer) {
 
 }  // namespace
 
-bool preset_print_to_file(Shell& shell, WebKitPrintOperation* operation) {
+bool preset_print_to_file(Shell& shell, GtkPrintSettings* settings) {
     if (shell.seams.print_output.empty()) return false;
-    GObjectPtr<GtkPrintSettings> settings(gtk_print_settings_new());
-    if (GtkPrintSettings* chosen = webkit_print_operation_get_print_settings(operation))
-        settings.reset(gtk_print_settings_copy(chosen));
-    gtk_print_settings_set_printer(settings.get(), "Print to File");
-    gtk_print_settings_set(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+    gtk_print_settings_set_printer(settings, "Print to File");
+    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
     GCharPtr uri(g_filename_to_uri(shell.seams.print_output.c_str(), nullptr, nullptr));
-    gtk_print_settings_set(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_URI, uri.get());
-    webkit_print_operation_set_print_settings(operation, settings.get());
+    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri.get());
     // The dialog shows next; answer it like a person pressing Print.
     g_timeout_add(100, accept_print_dialog, nullptr);
     return true;
@@ -102,7 +98,9 @@ void attach_print_to_file(Shell& shell) {
                      G_CALLBACK(+[](WebKitWebView*, WebKitPrintOperation* operation,
                                     gpointer data) -> gboolean {
                          // WebKit shows its dialog for the frame that asked.
-                         preset_print_to_file(*static_cast<Shell*>(data), operation);
+                         GObjectPtr<GtkPrintSettings> settings(gtk_print_settings_new());
+                         if (preset_print_to_file(*static_cast<Shell*>(data), settings.get()))
+                             webkit_print_operation_set_print_settings(operation, settings.get());
                          return FALSE;
                      }),
                      &shell);

@@ -51,17 +51,28 @@ TEST(PrintJob, ThePageMayAskToPrintWithTheDocumentAndItsTitle) {
     std::optional<Result<Json>> answer;
     auto record = [&answer](Result<Json> result) { answer.emplace(std::move(result)); };
 
-    registry.dispatch(kPrintCommand, {{"html", "<p>x</p>"}, {"title", "a.md"}}, record);
+    registry.dispatch(kPrintCommand, {{"html", "<p>x</p>"}, {"title", "a.md"}, {"subtitle", "Jan 2, 2026"}}, record);
     ASSERT_TRUE(answer && answer->ok()) << (answer ? answer->error() : "no answer");
     EXPECT_EQ(runs, 1);
 
     registry.dispatch(kPrintCommand, {{"html", "<p>x</p>"}}, record);
     ASSERT_TRUE(answer && !answer->ok());
     EXPECT_EQ(answer->error(), missing_argument_text("title", kPrintCommand));
-    registry.dispatch(kPrintCommand, {{"html", 3}, {"title", "a.md"}}, record);
+    registry.dispatch(kPrintCommand, {{"html", "<p>x</p>"}, {"title", "a.md"}}, record);
+    ASSERT_TRUE(answer && !answer->ok());
+    EXPECT_EQ(answer->error(), missing_argument_text("subtitle", kPrintCommand));
+    registry.dispatch(kPrintCommand, {{"html", 3}, {"title", "a.md"}, {"subtitle", ""}}, record);
     ASSERT_TRUE(answer && !answer->ok());
     EXPECT_EQ(answer->error(), ill_typed_argument_text("html", kPrintCommand, ArgType::String));
     EXPECT_EQ(runs, 1);
+}
+
+TEST(PrintJob, TheRunningLinesSitInsideTheMarginsTheDocumentLeavesFree) {
+    const PrintedPageLayout& page = kPrintedPage;
+    EXPECT_DOUBLE_EQ(page.top - page.header_top, 12);
+    EXPECT_DOUBLE_EQ(page.bottom - page.footer_bottom, 14);
+    EXPECT_GT(page.header_top, 0);
+    EXPECT_GT(page.footer_bottom, 0);
 }
 
 }  // namespace

@@ -73,16 +73,17 @@ describe("exportHtml", () => {
 });
 
 describe("exportPdf", () => {
-  it("hands the printable page with title and date to the host's print dialog", async () => {
+  it("hands the page, its title and today's date for the running lines to the host's print dialog", async () => {
     host.respond("print.html", () => true);
     await actions().exportPdf(open("a<b>.md", "/w/a.md", "Body text"));
     const call = host.calls.find((entry) => entry.command === "print.html")!;
     expect(call.args.title).toBe("a<b>.md");
+    expect(call.args.subtitle).toBe(new Intl.DateTimeFormat(undefined, { year: "numeric", month: "short", day: "numeric" }).format(new Date()));
     const html = String(call.args.html);
-    expect(html).toContain('<span class="print-title">a&lt;b&gt;.md</span>');
-    const year = String(new Date().getFullYear());
-    expect(html).toMatch(new RegExp(`<div class="print-running print-header">[^]*<span>[^<]*${year}[^<]*</span>`));
+    expect(html).toContain("<title>a&lt;b&gt;.md</title>");
     expect(html).toContain("<p>Body text</p>");
+    // The host prints the running lines on every page; the page's own would print once more.
+    expect(html).not.toContain('<div class="print-running');
     expect(errors).toEqual([]);
   });
 

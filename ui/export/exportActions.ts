@@ -4,6 +4,7 @@ import { flushPendingEdits } from "../stores/pendingEdits";
 import { text } from "../text/catalogue";
 import { parentDirOf, replaceExtension } from "../workspace/paths";
 import { offerDownload } from "./download";
+import type { HtmlDocumentOptions } from "./htmlDocument";
 import { printDate, printInFrame } from "./printFrame";
 
 /** The single-document exports; each reports its own failures and resolves when it is done. */
@@ -32,10 +33,9 @@ function latestOf(record: DocumentRecord): DocumentRecord {
   return useDocumentStore.getState().documents.find((entry) => entry.id === record.id) ?? record;
 }
 
-async function pageOf(record: DocumentRecord, print: boolean): Promise<string> {
+async function pageOf(record: DocumentRecord, options: HtmlDocumentOptions): Promise<string> {
   const [{ markdownToHtml }, { buildHtmlDocument }] = await loadHtmlPipeline();
-  const fragment = markdownToHtml(record.content);
-  return buildHtmlDocument(record.name, fragment, print ? { print: true, subtitle: printDate() } : {});
+  return buildHtmlDocument(record.name, markdownToHtml(record.content), options);
 }
 
 /**
@@ -67,14 +67,16 @@ export function createExportActions(notifyError: (message: string) => void): Exp
 
   return {
     exportHtml: guarded(async (record) => {
-      const page = await pageOf(record, false);
+      const page = await pageOf(record, {});
       const bytes = new TextEncoder().encode(page);
       await deliver(bytes, replaceExtension(record.name, "html"), "html", text.dialogs.exportHtmlTitle, HTML_TYPE);
     }),
     exportPdf: guarded(async (record) => {
-      const page = await pageOf(record, true);
-      if (isHosted()) await printHtml(page, record.name);
-      else printInFrame(page);
+      const subtitle = printDate();
+      // The host draws the running header and footer on every page itself (its engine would
+      // print the page's own only once); a browser prints the page's own print block.
+      if (isHosted()) await printHtml(await pageOf(record, {}), record.name, subtitle);
+      else printInFrame(await pageOf(record, { print: true, subtitle }));
     }),
     exportDocx: guarded(async (record) => {
       const { markdownToDocxBlob } = await loadDocxConverter();

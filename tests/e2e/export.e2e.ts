@@ -3,6 +3,8 @@
 
 import { execFileSync } from "node:child_process";
 import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync } from "node:fs";
+import { createServer } from "node:http";
+import type { AddressInfo } from "node:net";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import JSZip from "jszip";
@@ -127,6 +129,41 @@ describe("single-document export", () => {
     expect(all).not.toContain("Export as HTML");
     expect(all).not.toContain("Open Folder");
     expect(await toastText(a)).toBeFalsy();
+  });
+
+  test("the view that prints runs no script and fetches nothing, whatever the page holds", async () => {
+    const a = app();
+    const requests: string[] = [];
+    const server = createServer((request, response) => {
+      requests.push(request.url ?? "");
+      response.end("x");
+    });
+    await new Promise<void>((resolve) => server.listen(0, "127.0.0.1", resolve));
+    const origin = `http://127.0.0.1:${(server.address() as AddressInfo).port}`;
+    try {
+      const pdf = path.join(folderFor(a, "hostile-print"), "hostile.pdf");
+      await a.call("test.set_print_output", { path: pdf });
+      const html = [
+        "<!doctype html><html><head>",
+        `<link rel="stylesheet" href="${origin}/style.css">`,
+        `<meta http-equiv="refresh" content="0; url=${origin}/refresh">`,
+        "</head><body>",
+        `<script>fetch("${origin}/script"); document.body.append("SCRIPT RAN")</script>`,
+        `<img src="${origin}/picture.png" onerror="this.after('HANDLER RAN')">`,
+        `<iframe src="${origin}/frame"></iframe>`,
+        "<p>Printed text</p>",
+        "</body></html>",
+      ].join("\n");
+      expect(await a.call("print.html", { html, title: "hostile.md", subtitle: "today" })).toBe(true);
+      const text = execFileSync("pdftotext", [pdf, "-"], { encoding: "utf8" });
+      expect(text).toContain("Printed text");
+      expect(text).not.toMatch(/SCRIPT RAN|HANDLER RAN/);
+      // A request in flight would have arrived by now.
+      await new Promise((resolve) => setTimeout(resolve, 1_000));
+      expect(requests).toEqual([]);
+    } finally {
+      server.close();
+    }
   });
 
   test("Word takes the picture beside the document, and LibreOffice opens the file", async () => {

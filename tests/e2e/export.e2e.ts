@@ -1,15 +1,15 @@
 // The three single-document exports on the real program: the file dialogs answered through the
 // test seam, the print dialog accepted into a PDF file, and every Word file opened by LibreOffice.
 
-import { execFileSync } from "node:child_process";
-import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync } from "node:fs";
+import { execFileSync, spawn } from "node:child_process";
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync } from "node:fs";
 import { createServer } from "node:http";
 import type { AddressInfo } from "node:net";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import JSZip from "jszip";
 import { describe, expect, test } from "vitest";
-import { type App, useApp } from "./harness";
+import { type App, buildDir, endProcessTree, sleep, useApp, xdotool } from "./harness";
 import { focusEditorEnd, folderFor, openFromTopBar, put, typeText, waitFor } from "./page";
 
 const EXPORT_BUTTON = 'button[aria-haspopup="menu"]';
@@ -218,5 +218,66 @@ describe("single-document export", () => {
     const images = execFileSync("pdfimages", ["-list", path.join(out, "report.pdf")], { encoding: "utf8" });
     expect(images.trim().split("\n").length - 2, "pictures in LibreOffice's rendering").toBe(1);
     expect(readdirSync(out)).toEqual(expect.arrayContaining(["report.docx", "report.txt", "report.pdf"]));
+  });
+});
+
+/** The first visible window that matches all of `args`, or null while there is none. */
+function visibleWindow(...args: string[]): string | null {
+  try {
+    return xdotool("search", "--all", "--onlyvisible", ...args).split("\n")[0] || null;
+  } catch {
+    return null;
+  }
+}
+
+describe("the shipped program's print dialog", () => {
+  test("a person prints a new document to a PDF file with its title on every page", async () => {
+    const scratch = mkdtempSync(path.join(tmpdir(), "tindra-shipped-print-"));
+    const home = path.join(scratch, "home");
+    const work = path.join(scratch, "work");
+    mkdirSync(home);
+    mkdirSync(work);
+    // The print-to-file destination proposes the working folder.
+    const child = spawn(path.join(buildDir, "tindra-markdown"), [], {
+      cwd: work,
+      env: { ...process.env, HOME: home, XDG_DATA_HOME: path.join(home, "data"), XDG_CACHE_HOME: path.join(home, "cache"), XDG_CONFIG_HOME: path.join(home, "config") },
+      stdio: "ignore",
+    });
+    try {
+      const window = await waitFor("the window", async () => visibleWindow("--pid", String(child.pid), "--name", "^Tindra Markdown$"), 30_000);
+      // Places in the 1280 × 820 window: New File in the top bar, then the document toolbar's
+      // export button and the menu's second entry. The interface may still be loading when the
+      // window shows, so the person tries again when no dialog comes.
+      const click = async (x: number, y: number) => {
+        xdotool("mousemove", "--window", window, String(x), String(y), "click", "1");
+        await sleep(1_000);
+      };
+      let dialog = "";
+      for (let attempt = 0; attempt < 3 && !dialog; attempt++) {
+        await sleep(2_000);
+        await click(762, 21);
+        await click(1257, 100);
+        await click(1153, 174);
+        dialog = await waitFor("the print dialog", async () => visibleWindow("--pid", String(child.pid), "--name", "^Print$"), 10_000).catch(() => "");
+      }
+      expect(dialog, "the print dialog").not.toBe("");
+      await sleep(1_000);
+      xdotool("windowfocus", "--sync", dialog);
+      // The only printer here is "Print to File": choose it and print.
+      xdotool("key", "--clearmodifiers", "Down");
+      await sleep(500);
+      xdotool("key", "--clearmodifiers", "Return");
+
+      const pdf = path.join(work, "Untitled.pdf");
+      await finishedFile(pdf, 30_000);
+      const text = execFileSync("pdftotext", [pdf, "-"], { encoding: "utf8" });
+      // The header, the document's heading and the footer.
+      expect(text.split("Untitled").length - 1).toBe(3);
+      expect(text).toContain("Start writing your Markdown here…");
+      expect(text).not.toContain("Open Folder");
+    } finally {
+      if (child.pid !== undefined) await endProcessTree(child.pid);
+      rmSync(scratch, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+    }
   });
 });

@@ -1,5 +1,5 @@
 import JSZip from "jszip";
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeHost, removeFakeHost, type FakeHost } from "../test/fakeHost";
 import { useDocumentStore, type DocumentRecord } from "../stores/documentStore";
 import { registerPendingEdits } from "../stores/pendingEdits";
@@ -118,5 +118,41 @@ describe("exportDocx", () => {
     host.fail("fs.write_file", "disk full");
     await actions().exportDocx(open("a.md", null, "x"));
     expect(errors).toEqual(["Export failed."]);
+  });
+});
+
+describe("without the native host", () => {
+  it.each([
+    ["exportHtml", "notes.html", "text/html"],
+    ["exportDocx", "notes.docx", "application/vnd.openxmlformats-officedocument.wordprocessingml.document"],
+  ] as const)("%s offers %s as a download", async (action, fileName, type) => {
+    const record = open("notes.md", "/w/notes.md", "# Hi");
+    removeFakeHost();
+    const blobs: Blob[] = [];
+    const created = vi.spyOn(URL, "createObjectURL").mockImplementation((blob) => {
+      blobs.push(blob as Blob);
+      return "blob:export";
+    });
+    const downloads: string[] = [];
+    const clicked = vi.spyOn(HTMLAnchorElement.prototype, "click").mockImplementation(function (this: HTMLAnchorElement) {
+      downloads.push(this.download);
+    });
+    try {
+      await actions()[action](record);
+      expect(downloads).toEqual([fileName]);
+      expect(blobs[0].type).toBe(type);
+      expect(errors).toEqual([]);
+    } finally {
+      created.mockRestore();
+      clicked.mockRestore();
+    }
+  });
+
+  it("reports a print that cannot start as the toast Export failed.", async () => {
+    const record = open("notes.md", null, "x");
+    removeFakeHost();
+    await actions().exportPdf(record);
+    expect(errors).toEqual(["Export failed."]);
+    expect(document.querySelector("iframe")).toBeNull();
   });
 });

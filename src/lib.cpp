@@ -22,6 +22,7 @@
 #include "host/dialog_service.hpp"
 #include "host/main_window.hpp"
 #include "host/opener_service.hpp"
+#include "host/print_service.hpp"
 #include "host/shell.hpp"
 #include "host/system_theme.hpp"
 #include "host/test_seams.hpp"
@@ -77,6 +78,7 @@ int run(int argc, char** argv) {
     register_window_commands(registry, shell, events);
     register_close_guard_commands(registry, shell);
     register_path_commands(registry);
+    register_print_commands(registry, shell);
 #if TINDRA_TEST_SEAMS
     register_test_commands(registry, shell);
 #endif

@@ -15,6 +15,8 @@ std::set<std::string> permitted_operations() {
         "store.load", "store.get", "store.set", "store.has", "store.delete", "store.clear",
         "store.reset", "store.keys", "store.values", "store.entries", "store.length",
         "store.reload", "store.save",
+        // Printing a generated page through the system print dialog.
+        "print.html",
         // Handing paths and addresses to the system.
         "opener.open_url", "opener.open_path", "opener.reveal",
         // Updates.

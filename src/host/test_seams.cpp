@@ -82,24 +82,25 @@ gboolean accept_print_dialog(gpointer) {
 
 }  // namespace
 
+bool preset_print_to_file(Shell& shell, GtkPrintSettings* settings) {
+    if (shell.seams.print_output.empty()) return false;
+    gtk_print_settings_set_printer(settings, "Print to File");
+    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+    GCharPtr uri(g_filename_to_uri(shell.seams.print_output.c_str(), nullptr, nullptr));
+    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri.get());
+    // The dialog shows next; answer it like a person pressing Print.
+    g_timeout_add(100, accept_print_dialog, nullptr);
+    return true;
+}
+
 void attach_print_to_file(Shell& shell) {
     g_signal_connect(shell.view, "print",
                      G_CALLBACK(+[](WebKitWebView*, WebKitPrintOperation* operation,
                                     gpointer data) -> gboolean {
-                         auto* shell = static_cast<Shell*>(data);
-                         if (shell->seams.print_output.empty()) return FALSE;
-                         GtkPrintSettings* settings = gtk_print_settings_new();
-                         gtk_print_settings_set_printer(settings, "Print to File");
-                         gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT,
-                                                "pdf");
-                         GCharPtr uri(g_filename_to_uri(shell->seams.print_output.c_str(), nullptr,
-                                                        nullptr));
-                         gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri.get());
-                         webkit_print_operation_set_print_settings(operation, settings);
-                         g_object_unref(settings);
-                         // WebKit shows its dialog for the frame that asked; answer it like a
-                         // person pressing Print.
-                         g_timeout_add(100, accept_print_dialog, nullptr);
+                         // WebKit shows its dialog for the frame that asked.
+                         GObjectPtr<GtkPrintSettings> settings(gtk_print_settings_new());
+                         if (preset_print_to_file(*static_cast<Shell*>(data), settings.get()))
+                             webkit_print_operation_set_print_settings(operation, settings.get());
                          return FALSE;
                      }),
                      &shell);

@@ -18,6 +18,9 @@ void register_test_commands(CommandRegistry& registry, Shell& shell);
 bool started_by_webdriver();
 void enable_automation(WebKitWebContext* context, Shell& shell);
 void attach_print_to_file(Shell& shell);
+// When a test asked for printing into a PDF file: points settings at that file and answers the
+// print dialog that shows next. False, and nothing changed, otherwise.
+bool preset_print_to_file(Shell& shell, GtkPrintSettings* settings);
 
 }  // namespace tindra
 #endif

@@ -9,6 +9,7 @@ export type { FsPath } from "./fs";
 export { pickFolder, pickMarkdownFile, pickSavePath, showMessage } from "./dialogs";
 export type { FileFilter, MessageKind } from "./dialogs";
 export { openWithSystem, revealInFileManager } from "./opener";
+export { printHtml } from "./print";
 export { watchFolders, DEFAULT_WATCH_DELAY_MS } from "./watch";
 export type { StopWatch } from "./watch";
 export { onDragDrop } from "./dragDrop";

@@ -2,6 +2,7 @@ import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { CommandPalette, useCommandRegistry, useKeyBindings, windowShortcuts, type CommandFlows } from "../commands";
 import { IconButton, ResizeHandle, Toast } from "../components";
 import { RenderGuard } from "../components/RenderGuard";
+import { createExportActions, type ExportActions } from "../export/exportActions";
 import { EditorPaneBoundary, LazyEditorPane } from "./LazyEditorPane";
 import { useDocumentStore, type DocumentRecord } from "../stores/documentStore";
 import { useSettingsStore } from "../stores/settingsStore";
@@ -75,6 +76,8 @@ export function App() {
   const [actions] = useState<DocumentActions>(() =>
     createDocumentActions(notifyError, { openFolder: () => openFolderFlow(notifyError) }),
   );
+
+  const [exports] = useState<ExportActions>(() => createExportActions(notifyError));
 
   useTheme();
   useLayoutVariables();
@@ -215,6 +218,9 @@ export function App() {
                   onSave={() => void saveActive(actions)}
                   notifyError={notifyError}
                   onConflict={raiseConflict}
+                  onExportHtml={() => void exportActive(exports.exportHtml)}
+                  onExportPdf={() => void exportActive(exports.exportPdf)}
+                  onExportDocx={() => void exportActive(exports.exportDocx)}
                 />
               </RenderGuard>
             ) : (
@@ -271,6 +277,12 @@ export function App() {
 function saveActive(actions: DocumentActions): Promise<boolean> {
   const record = useDocumentStore.getState().getActive();
   return record ? actions.saveDocument(record) : Promise.resolve(false);
+}
+
+// Exports, like save, take the record that is active when they run.
+function exportActive(run: (record: DocumentRecord) => Promise<void>): Promise<void> {
+  const record = useDocumentStore.getState().getActive();
+  return record ? run(record) : Promise.resolve();
 }
 
 /** While zen mode is on, Escape anywhere in the page leaves it. */

@@ -9,7 +9,7 @@ import remarkRehype from "remark-rehype";
 import { unified, type PluggableList } from "unified";
 import { VFile } from "vfile";
 import { countLineBreaks } from "../lineBreaks";
-import { createRenderChain, stampTaskLines } from "../renderChain";
+import { createRenderChain, stampTaskLines, type RenderChain } from "../renderChain";
 import { HEADING_ID_MARK, type RenderedBlock } from "./protocol";
 import { packTree } from "./treeCodec";
 
@@ -87,13 +87,30 @@ const rehypeSteps: PluggableList = (chain.rehypePlugins ?? []).flatMap((step): P
   return [step];
 });
 
-const processor = unified()
-  .use(remarkParse)
-  .use(chain.remarkPlugins ?? [])
-  .use(keepOwnSource)
-  .use(remarkRehype, chain.remarkRehypeOptions)
-  .use(rehypeSteps)
-  .freeze();
+/** Steps a processor adds to, or puts in place of, those of its rendering chain. */
+export interface ChainSteps {
+  /** Markdown-tree steps run after the chain's own. */
+  markdown?: PluggableList;
+  /** The HTML-tree steps; the chain's own when absent. */
+  html?: PluggableList;
+}
+
+/**
+ * The unified processor of a rendering chain: the Markdown parser with the chain's syntax
+ * extensions, the conversion to an HTML tree, then the chain's HTML steps. Whatever runs a
+ * chain (a preview block, an exported page) runs it through this one assembly.
+ */
+export function createChainProcessor(chain: RenderChain, steps: ChainSteps = {}) {
+  return unified()
+    .use(remarkParse)
+    .use(chain.remarkPlugins ?? [])
+    .use(steps.markdown ?? [])
+    .use(remarkRehype, chain.remarkRehypeOptions)
+    .use(steps.html ?? chain.rehypePlugins ?? [])
+    .freeze();
+}
+
+const processor = createChainProcessor(chain, { markdown: [keepOwnSource], html: rehypeSteps });
 
 /**
  * Renders one block through the preview's rendering chain, with the definitions it may refer
@@ -115,10 +132,13 @@ export function renderBlock(source: BlockSource): RenderedBlock {
   return { tree: packTree(tree), headings: data.headings, hasTasks, silent: data.silent };
 }
 
-// What the page's conversion of the tree expects: raw HTML left over as text, link and image
-// targets through the default URL filter, and no source positions (they are not needed and
-// would double the size of what is kept). Reports whether the tree holds task boxes.
-function finishTree(tree: HastRoot): boolean {
+/**
+ * Readies a rendered tree for conversion to page elements, in place: raw HTML left over becomes
+ * text, link and image targets pass the default URL filter, and source positions go (they are
+ * not needed and would double the size of what is kept). Reports whether the tree holds task
+ * boxes with a source line.
+ */
+export function finishTree(tree: HastRoot): boolean {
   let hasTasks = false;
   walk(tree, (node, parent, index) => {
     delete node.position;

@@ -47,9 +47,6 @@ const notYetAvailable = () => {};
 const openTemplatesDialog = notYetAvailable;
 const openBatchExportDialog = notYetAvailable;
 const openAboutDialog = notYetAvailable;
-const exportHtml = notYetAvailable;
-const exportPdf = notYetAvailable;
-const exportDocx = notYetAvailable;
 
 /**
  * The application root: composes the window (top bar, sidebar, tab bar, editor pane, zen mode,
@@ -154,11 +151,11 @@ export function App() {
       openHelp: openHelpDialog,
       save: (record) => void actions.saveDocument(record),
       saveAs: (record) => void actions.saveDocumentAs(record),
-      exportHtml,
-      exportPdf,
-      exportDocx,
+      exportHtml: (record) => void exports.exportHtml(record),
+      exportPdf: (record) => void exports.exportPdf(record),
+      exportDocx: (record) => void exports.exportDocx(record),
     }),
-    [actions, openSettingsDialog, openHelpDialog],
+    [actions, exports, openSettingsDialog, openHelpDialog],
   );
   const commands = useCommandRegistry(commandFlows);
   const recentFiles = useSettingsStore((state) => state.recentFiles);

@@ -137,7 +137,8 @@ describe("the welcome screen", () => {
       await app.browser.$(`main button[title="${second}"]`).click();
       await waitFor("the recent file's tab", async () => (await activeTab(app))?.title === second);
       expect(await editorText(app)).toBe("# Second\n\nFrom the recent list.\n");
-      expect(await app.browser.$("main h1").isExisting()).toBe(false);
+      // The welcome screen has made way for the document (whose preview has a heading of its own).
+      expect(await app.browser.$('main [aria-label="Product capabilities"]').isExisting()).toBe(false);
     } finally {
       await app.close();
     }

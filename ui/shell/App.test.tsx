@@ -294,6 +294,12 @@ describe("dialogs", () => {
     { name: "the top bar's settings button", open: () => click(button("Settings")!), title: "Settings" },
     { name: "the top bar's help button", open: () => click(button("Help & shortcuts")!), title: "Help & product guide" },
     { name: "F1", open: () => key("F1"), title: "Help & product guide" },
+    {
+      name: "the welcome screen's template button",
+      open: () =>
+        click(Array.from(document.querySelectorAll("main button")).find((b) => b.textContent === "New from Template\u2026")!),
+      title: "New from Template",
+    },
   ];
 
   it.each(openers)("opens from $name and closes again", ({ open, title }) => {
@@ -308,6 +314,7 @@ describe("dialogs", () => {
   it.each([
     ["Settings", "Settings"],
     ["Help", "Help & product guide"],
+    ["New from Template\u2026", "New from Template"],
   ])("opens from the palette entry %s", (entry, title) => {
     showApp();
     key("k", document, { ctrlKey: true });

@@ -15,6 +15,7 @@ import { useSession } from "../workspace/session";
 import { useUnloadGuard } from "../workspace/unloadGuard";
 import { explorerSessionFolder, openFolderFlow } from "../workspace/explorer";
 import { ConflictDialog, reloadConflictedDocument, useExternalChanges } from "../workspace/externalChanges";
+import { TemplateChooser } from "../workspace/templates";
 import { HelpDialog } from "./HelpDialog";
 import { SettingsDialog } from "./SettingsDialog";
 import { Sidebar } from "./Sidebar";
@@ -44,7 +45,6 @@ const INITIAL_WINDOW_STATE: WindowState = { toast: null, pendingConflict: null, 
 const notYetAvailable = () => {};
 
 // One stand-in per dialog or export that is not built yet, each wired here once it exists.
-const openTemplatesDialog = notYetAvailable;
 const openBatchExportDialog = notYetAvailable;
 const openAboutDialog = notYetAvailable;
 
@@ -135,6 +135,10 @@ export function App() {
   const openHelpDialog = useCallback(() => setHelpOpen(true), []);
   const closeHelpDialog = useCallback(() => setHelpOpen(false), []);
 
+  const [templatesOpen, setTemplatesOpen] = useState(false);
+  const openTemplatesDialog = useCallback(() => setTemplatesOpen(true), []);
+  const closeTemplatesDialog = useCallback(() => setTemplatesOpen(false), []);
+
   const [paletteOpen, setPaletteOpen] = useState(false);
   const togglePalette = useCallback(() => setPaletteOpen((open) => !open), []);
   const closePalette = useCallback(() => setPaletteOpen(false), []);
@@ -155,7 +159,7 @@ export function App() {
       exportPdf: (record) => void exports.exportPdf(record),
       exportDocx: (record) => void exports.exportDocx(record),
     }),
-    [actions, exports, openSettingsDialog, openHelpDialog],
+    [actions, exports, openSettingsDialog, openHelpDialog, openTemplatesDialog],
   );
   const commands = useCommandRegistry(commandFlows);
   const recentFiles = useSettingsStore((state) => state.recentFiles);
@@ -254,6 +258,7 @@ export function App() {
       />
       <SettingsDialog open={settingsOpen} onClose={closeSettingsDialog} />
       <HelpDialog open={helpOpen} onClose={closeHelpDialog} />
+      <TemplateChooser open={templatesOpen} onClose={closeTemplatesDialog} />
       <PendingCloseDialog actions={actions} />
       {windowState.pendingConflict && (
         <ConflictDialog

@@ -230,6 +230,8 @@ export const text = freezeDeep({
     custom: "Your templates",
     noCustom: "No custom template folder set. Choose one in Settings.",
     chooseFolder: "Choose template folder",
+    /** Stands for a templates folder that holds no templates or cannot be read. */
+    noneFound: "—",
   },
   focus: {
     label: "Focus mode",

@@ -201,6 +201,10 @@ describe("a new document", () => {
     const a = app();
     await a.browser.$("header").$("button*=New File").click();
     await waitFor("the Untitled tab", async () => (await tabs(a)).length === 1);
+    // The focus moves into the new document's editor by itself (no click), and the keys go there.
+    await waitFor("the new editor to take the focus", () =>
+      a.browser.execute(() => document.activeElement?.classList.contains("cm-content") ?? false),
+    );
     await typeText(a, "a b");
     await waitFor("the typed keys in the editor", async () => (await editorText(a))?.startsWith("a b"));
     expect((await tabs(a)).length).toBe(1);

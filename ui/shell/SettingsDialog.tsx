@@ -1,5 +1,4 @@
 import { useId, type ReactNode } from "react";
-import { pickFolder } from "../bridge";
 import { Button, Modal, SegmentedControl } from "../components";
 import {
   MAX_EDITOR_FONT_SIZE,
@@ -8,6 +7,7 @@ import {
 } from "../stores/settingsStore";
 import { text } from "../text/catalogue";
 import { fileNameOf } from "../workspace/paths";
+import { chooseTemplatesFolder } from "../workspace/templates/createFromTemplate";
 import { PREVIEW_WIDTH_CHOICES, THEME_CHOICES, autosaveDelayLabel, autosaveDelayOptions } from "./settingsChoices";
 import { Switch } from "./Switch";
 import styles from "./SettingsDialog.module.css";
@@ -130,14 +130,6 @@ function EditorSection() {
 function TemplatesFolderRow() {
   const templatesFolder = useSettingsStore((state) => state.templatesFolder);
   const setTemplatesFolder = useSettingsStore.getState().setTemplatesFolder;
-  const choose = async () => {
-    try {
-      const path = await pickFolder(text.templates.chooseFolder);
-      if (path !== null) setTemplatesFolder(path);
-    } catch {
-      // Without a folder chooser (a plain browser) or when it fails, the choice stays as it was.
-    }
-  };
   return (
     <Row
       label={text.templates.custom}
@@ -148,7 +140,7 @@ function TemplatesFolderRow() {
           {text.wordGoal.clear}
         </button>
       )}
-      <Button size="sm" leadingIcon="folder-open" onClick={() => void choose()}>
+      <Button size="sm" leadingIcon="folder-open" onClick={() => void chooseTemplatesFolder()}>
         {text.templates.chooseFolder}
       </Button>
     </Row>

@@ -1,5 +1,6 @@
 #include "core/command_registry.hpp"
 
+#include <exception>
 #include <memory>
 #include <utility>
 
@@ -118,11 +119,27 @@ void CommandRegistry::dispatch(std::string_view name, const Json& args, Reply re
     command.handler(named, std::move(reply));
 }
 
+namespace {
+
+// A handler on a worker thread that throws would end the whole program; the page gets the
+// exception's text as the command's error instead.
+Result<Json> run_caught(const std::function<Result<Json>(const Json&)>& fn, const Json& args) {
+    try {
+        return fn(args);
+    } catch (const std::exception& error) {
+        return fail(error.what());
+    } catch (...) {
+        return fail("The command failed.");
+    }
+}
+
+}  // namespace
+
 Handler CommandRegistry::in_background(std::function<Result<Json>(const Json&)> fn) const {
     Executor* executor = &executor_;
     return [executor, fn = std::move(fn)](const Json& args, Reply reply) {
         executor->background([executor, fn, args, reply = std::move(reply)]() mutable {
-            auto shared = std::make_shared<Result<Json>>(fn(args));
+            auto shared = std::make_shared<Result<Json>>(run_caught(fn, args));
             executor->main([shared, reply = std::move(reply)]() { reply(std::move(*shared)); });
         });
     };

@@ -7,8 +7,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <optional>
 
 namespace tindra {
@@ -50,10 +48,24 @@ Result<void> write_whole_file(const std::string& path, const std::string& bytes)
 }
 
 Result<std::string> read_whole_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return fail("Failed to read " + path + ": " + errno_text());
-    std::string bytes((std::istreambuf_iterator<char>(in)), {});
-    if (in.bad()) return fail("Failed to read " + path + ": " + errno_text());
+    // Plain reads rather than a stream: a folder opens like a file and only its first read fails,
+    // which a stream reports by throwing.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return fail("Failed to read " + path + ": " + errno_text());
+    std::string bytes;
+    char block[64 * 1024];
+    for (;;) {
+        const ssize_t got = ::read(fd, block, sizeof block);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            const std::string reason = errno_text();
+            ::close(fd);
+            return fail("Failed to read " + path + ": " + reason);
+        }
+        if (got == 0) break;
+        bytes.append(block, static_cast<size_t>(got));
+    }
+    ::close(fd);
     return bytes;
 }
 

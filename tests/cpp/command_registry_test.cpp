@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "core/command_registry.hpp"
@@ -119,6 +120,15 @@ TEST_F(CommandRegistryTest, PathArgumentWithANulIsRefusedBeforeTheHandlerRuns) {
     EXPECT_EQ(runs, 0);
     // Other text may hold any character.
     EXPECT_TRUE(call("echo", {{"text", hidden}}).result->ok());
+}
+
+TEST_F(CommandRegistryTest, AHandlerThatThrowsAnswersAnErrorInsteadOfEndingTheProgram) {
+    registry.add({"unhandled", {}, registry.in_background([](const Json&) -> Result<Json> {
+                      throw std::runtime_error("read error");
+                  })});
+    auto answer = call("unhandled", Json::object());
+    ASSERT_FALSE(answer.result->ok());
+    EXPECT_NE(answer.result->error().find("read error"), std::string::npos);
 }
 
 }  // namespace tindra

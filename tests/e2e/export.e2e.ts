@@ -40,13 +40,13 @@ async function toastText(a: App): Promise<string | null> {
   return a.browser.execute(() => document.querySelector('[role="status"], [role="alert"]')?.textContent ?? null);
 }
 
-/** Runs LibreOffice on `file` with a profile of its own; the converted files land in `outDir`. */
-function libreOffice(file: string, format: string, outDir: string): void {
+/** Runs LibreOffice on `file` (or every file of a list) with a profile of its own; the converted files land in `outDir`. */
+function libreOffice(file: string | string[], format: string, outDir: string): void {
   const profile = mkdtempSync(path.join(tmpdir(), "tindra-lo-"));
   try {
     execFileSync(
       "soffice",
-      [`-env:UserInstallation=file://${profile}`, "--headless", "--norestore", "--convert-to", format, "--outdir", outDir, file],
+      [`-env:UserInstallation=file://${profile}`, "--headless", "--norestore", "--convert-to", format, "--outdir", outDir, ...[file].flat()],
       { timeout: 180_000, stdio: "pipe", env: { ...process.env, HOME: profile } },
     );
   } finally {
@@ -218,6 +218,73 @@ describe("single-document export", () => {
     const images = execFileSync("pdfimages", ["-list", path.join(out, "report.pdf")], { encoding: "utf8" });
     expect(images.trim().split("\n").length - 2, "pictures in LibreOffice's rendering").toBe(1);
     expect(readdirSync(out)).toEqual(expect.arrayContaining(["report.docx", "report.txt", "report.pdf"]));
+  });
+});
+
+describe("batch export", () => {
+  const app = useApp("batch-export");
+
+  test("a folder with two files of the same name goes to Word, flat, with both outputs kept", async () => {
+    const a = app();
+    const folder = folderFor(a, "vault");
+    put(path.join(folder, "a", "notes.md"), "# Notes of A\n\nFirst folder's notes.\n");
+    put(path.join(folder, "b", "notes.md"), "# Notes of B\n\nSecond folder's notes.\n");
+    const filler = Array.from({ length: 40 }, (_, i) => `Paragraph ${i + 1} with **bold** and a [link](https://example.com).`).join("\n\n");
+    for (let i = 1; i <= 20; i++) put(path.join(folder, "c", "deep", `chapter ${String(i).padStart(2, "0")}.md`), `# Chapter ${i}\n\n${filler}\n`);
+    const out = folderFor(a, "exports");
+
+    await a.call("test.queue_dialog_answers", { answers: [folder] });
+    await a.browser.$("header").$("button*=Open Folder").click();
+    await waitFor("the folder's tree", () => a.browser.$(`aside [role="tree"][aria-label="vault"]`).isExisting());
+
+    await a.browser.keys(["\uE009", "k"]);
+    await typeText(a, "batch");
+    await a.browser.keys(["\uE007"]);
+    const dialog = a.browser.$('[role="dialog"]*=Batch Export');
+    await dialog.waitForExist({ timeout: 5_000 });
+    await dialog.$('[role="radiogroup"][aria-label="What to export"] [title="Current folder"]').click();
+    await dialog.$('[role="radiogroup"][aria-label="Format"] [title="Word (.docx)"]').click();
+
+    // Every label the button shows during the run, however quickly it passes.
+    await a.browser.execute(() => {
+      const seen: string[] = [];
+      (window as unknown as { batchLabels: string[] }).batchLabels = seen;
+      new MutationObserver(() => {
+        const button = [...document.querySelectorAll('[role="dialog"] button')].find((b) => b.textContent?.startsWith("Export"));
+        const label = button?.textContent ?? "";
+        if (label !== seen.at(-1)) seen.push(label);
+      }).observe(document.body, { subtree: true, childList: true, characterData: true });
+    });
+    await a.call("test.queue_dialog_answers", { answers: [`${out}/`] });
+    await dialog.$("button=Export").click();
+    const busy = await waitFor("the busy button", async () => {
+      const label = await a.browser.execute(
+        () => [...document.querySelectorAll('[role="dialog"] button')].find((b) => b.textContent?.startsWith("Exporting"))?.textContent ?? "",
+      );
+      return /^Exporting… \d+ \/ 22$/.test(label) ? label : null;
+    }, 30_000).catch(() => null);
+    // A run that outpaces the polling leaves no picture of it; the labels below still tell.
+    if (busy) await a.screenshot("batch-export-busy");
+    await waitFor("the result", async () => (await dialog.$('[role="status"]').getText().catch(() => "")) === "Exported 22 files.", 120_000);
+    await a.screenshot("batch-export-done");
+
+    const labels = await a.browser.execute(() => (window as unknown as { batchLabels: string[] }).batchLabels);
+    expect(labels).toContain("Exporting… 1 / 22");
+    expect(labels.at(-1)).toBe("Export");
+    const written = readdirSync(out).sort();
+    expect(written).toHaveLength(22);
+    expect(written).toEqual(expect.arrayContaining(["notes.docx", "notes (2).docx", "chapter 01.docx", "chapter 20.docx"]));
+    const bodyOf = async (name: string) =>
+      (await JSZip.loadAsync(readFileSync(path.join(out, name)))).file("word/document.xml")!.async("string");
+    expect(await bodyOf("notes.docx")).toContain("First folder");
+    expect(await bodyOf("notes (2).docx")).toContain("Second folder");
+
+    // Every file written must open in a real word processor.
+    const converted = folderFor(a, "converted");
+    libreOffice(written.map((name) => path.join(out, name)), "txt:Text", converted);
+    expect(readdirSync(converted)).toHaveLength(22);
+    expect(readFileSync(path.join(converted, "notes (2).txt"), "utf8")).toContain("Second folder's notes.");
+    expect(readFileSync(path.join(converted, "chapter 20.txt"), "utf8")).toContain("Paragraph 40 with bold and a link.");
   });
 });
 

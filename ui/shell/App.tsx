@@ -2,6 +2,7 @@ import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { CommandPalette, useCommandRegistry, useKeyBindings, windowShortcuts, type CommandFlows } from "../commands";
 import { IconButton, ResizeHandle, Toast } from "../components";
 import { RenderGuard } from "../components/RenderGuard";
+import { BatchExportDialog } from "../export/batch/BatchExportDialog";
 import { createExportActions, type ExportActions } from "../export/exportActions";
 import { EditorPaneBoundary, LazyEditorPane } from "./LazyEditorPane";
 import { useDocumentStore, type DocumentRecord } from "../stores/documentStore";
@@ -45,7 +46,6 @@ const INITIAL_WINDOW_STATE: WindowState = { toast: null, pendingConflict: null, 
 const notYetAvailable = () => {};
 
 // One stand-in per dialog or export that is not built yet, each wired here once it exists.
-const openBatchExportDialog = notYetAvailable;
 const openAboutDialog = notYetAvailable;
 
 /**
@@ -139,6 +139,10 @@ export function App() {
   const openTemplatesDialog = useCallback(() => setTemplatesOpen(true), []);
   const closeTemplatesDialog = useCallback(() => setTemplatesOpen(false), []);
 
+  const [batchExportOpen, setBatchExportOpen] = useState(false);
+  const openBatchExportDialog = useCallback(() => setBatchExportOpen(true), []);
+  const closeBatchExportDialog = useCallback(() => setBatchExportOpen(false), []);
+
   const [paletteOpen, setPaletteOpen] = useState(false);
   const togglePalette = useCallback(() => setPaletteOpen((open) => !open), []);
   const closePalette = useCallback(() => setPaletteOpen(false), []);
@@ -159,7 +163,7 @@ export function App() {
       exportPdf: (record) => void exports.exportPdf(record),
       exportDocx: (record) => void exports.exportDocx(record),
     }),
-    [actions, exports, openSettingsDialog, openHelpDialog, openTemplatesDialog],
+    [actions, exports, openSettingsDialog, openHelpDialog, openTemplatesDialog, openBatchExportDialog],
   );
   const commands = useCommandRegistry(commandFlows);
   const recentFiles = useSettingsStore((state) => state.recentFiles);
@@ -259,6 +263,7 @@ export function App() {
       <SettingsDialog open={settingsOpen} onClose={closeSettingsDialog} />
       <HelpDialog open={helpOpen} onClose={closeHelpDialog} />
       <TemplateChooser open={templatesOpen} onClose={closeTemplatesDialog} />
+      <BatchExportDialog open={batchExportOpen} onClose={closeBatchExportDialog} notifyError={notifyError} />
       <PendingCloseDialog actions={actions} />
       {windowState.pendingConflict && (
         <ConflictDialog

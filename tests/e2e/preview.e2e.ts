@@ -5,8 +5,8 @@
 import { copyFileSync, readFileSync } from "node:fs";
 import path from "node:path";
 import { afterEach, describe, expect, test } from "vitest";
-import { type App, repoRoot, sleep, useApp } from "./harness";
-import { clickButton, editorText, folderFor, openDialog, openFromTopBar, put, tabs, waitFor } from "./page";
+import { type App, repoRoot, sleep, useApp, xdotool } from "./harness";
+import { clickButton, editorText, focusEditorEnd, folderFor, openDialog, openFromTopBar, put, tabs, waitFor } from "./page";
 
 const AUTOSAVE_DELAY_MS = 1500;
 const FIXTURES = path.join(repoRoot, "tests", "e2e", "fixtures");
@@ -309,4 +309,62 @@ describe("in-page links in the split view", () => {
     },
     60_000,
   );
+});
+
+describe("a long page drawn around the view", () => {
+  const app = useAppClosingTabs("preview-copy");
+
+  test("a selection from its top to its end copies every paragraph, drawn or not, and pastes as text", async () => {
+    const a = app();
+    const sentence = "of the long page, long enough that some hundreds of them make a few dozen blocks of the page.";
+    const paragraphs = Array.from({ length: 600 }, (_, i) => `Paragraph ${i + 1} ${sentence}`);
+    const file = put(path.join(folderFor(a, "copy"), "long.md"), `${paragraphs.join("\n\n")}\n`);
+    await openFromTopBar(a, file);
+    await waitFor(
+      "the whole page rendered",
+      async () => a.browser.execute(() => document.querySelector("article.markdown-body")?.getAttribute("aria-busy") === "false"),
+      30_000,
+    );
+
+    // The selection starts in the third paragraph; the preview then goes to the page's end.
+    await a.browser.execute(() => {
+      (document.activeElement as HTMLElement | null)?.blur();
+      const third = [...document.querySelectorAll("article.markdown-body p")].find((p) => p.textContent?.startsWith("Paragraph 3 "))!;
+      getSelection()!.setBaseAndExtent(third.firstChild!, 10, third.firstChild!, 10);
+    });
+    // As a person's hand would, the scrolling comes after the selection has begun.
+    await sleep(300);
+    await a.browser.execute(() => {
+      const scroller = document.querySelector("article.markdown-body")!.parentElement!;
+      scroller.scrollTop = scroller.scrollHeight;
+    });
+    const drawn = await waitFor("the end of the page drawn", async () =>
+      a.browser.execute(() => {
+        const texts = [...document.querySelectorAll("article.markdown-body p")].map((p) => p.textContent ?? "");
+        return texts.some((text) => text.startsWith("Paragraph 600 ")) ? texts : null;
+      }),
+    30_000);
+    // The middle is not drawn, but the block holding the selection's start still is.
+    expect(drawn).not.toContain(`Paragraph 300 ${sentence}`);
+    expect(drawn).toContain(`Paragraph 3 ${sentence}`);
+
+    // Extended to the end as a shift-click would, then copied and pasted with the keyboard.
+    await a.browser.execute(() => {
+      const last = [...document.querySelectorAll("article.markdown-body p")].find((p) => p.textContent?.startsWith("Paragraph 600 "))!;
+      getSelection()!.extend(last.firstChild!, 13);
+    });
+    xdotool("windowfocus", "--sync", a.window().id);
+    xdotool("key", "--clearmodifiers", "ctrl+c");
+    await focusEditorEnd(a);
+    xdotool("key", "--clearmodifiers", "ctrl+v");
+    const pasted = await waitFor("the paste in the editor", async () => {
+      const text = (await editorText(a)) ?? "";
+      return text.length > paragraphs.join("\n\n").length + 100 ? text.slice(paragraphs.join("\n\n").length + 1) : null;
+    });
+    const lines = pasted.split("\n").filter((line) => line.trim() !== "");
+    expect(lines[0]).toBe(`3 ${sentence}`);
+    expect(lines).toHaveLength(598);
+    expect(lines).toContain(`Paragraph 300 ${sentence}`);
+    expect(lines.at(-1)).toBe("Paragraph 600");
+  });
 });

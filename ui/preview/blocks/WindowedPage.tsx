@@ -2,6 +2,7 @@ import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useStat
 import { flushSync } from "react-dom";
 import type { Components } from "react-markdown";
 import { registerRevealer } from "../previewScroll";
+import { copiedContent, SPACE_BLOCKS_ATTRIBUTE, spaceBlocks } from "./copyAcross";
 import { blockKeys, BlockView, placesOf } from "./PageBlocks";
 import { packedHasId } from "./treeCodec";
 import type { PageBlock } from "./renderClient";
@@ -58,6 +59,9 @@ export const WindowedPage = memo(function WindowedPage({ blocks, components, scr
   }, [blocks, keys, measures]);
 
   const [range, setRange] = useState<Range>({ from: 0, to: 1 });
+  // The blocks that hold the ends of the person's selection stay drawn wherever the view goes,
+  // so a selection dragged or extended far beyond the drawn part keeps both of its ends.
+  const [pinned, setPinned] = useState<readonly string[]>([]);
   const anchor = useRef<Anchor | null>(null);
   const list = useRef<HTMLDivElement | null>(null);
 
@@ -110,6 +114,40 @@ export const WindowedPage = memo(function WindowedPage({ blocks, components, scr
     };
   }, [windowed, scroller, follow]);
 
+  useEffect(() => {
+    if (!windowed) return;
+    const doc = list.current?.ownerDocument ?? document;
+    const onSelection = () => {
+      const selection = doc.getSelection();
+      const start = list.current;
+      const ends =
+        selection && selection.rangeCount > 0 && start
+          ? [selection.anchorNode, selection.focusNode]
+              .map((node) => blockKeyOf(start, node))
+              .filter((key): key is string => key !== null)
+          : [];
+      setPinned((current) => (sameKeys(current, ends) ? current : ends));
+    };
+    const onCopy = (event: ClipboardEvent) => {
+      const selection = doc.getSelection();
+      const start = list.current;
+      if (!selection || selection.rangeCount === 0 || !start || !event.clipboardData) return;
+      const range = selection.getRangeAt(0);
+      if (!range.intersectsNode(start)) return;
+      const copied = copiedContent(range, (index) => (blocks[index]?.block.silent ? null : (blocks[index]?.block.tree ?? null)));
+      if (!copied) return;
+      event.clipboardData.setData("text/html", copied.html);
+      event.clipboardData.setData("text/plain", copied.text);
+      event.preventDefault();
+    };
+    doc.addEventListener("selectionchange", onSelection);
+    doc.addEventListener("copy", onCopy);
+    return () => {
+      doc.removeEventListener("selectionchange", onSelection);
+      doc.removeEventListener("copy", onCopy);
+    };
+  }, [windowed, blocks]);
+
   // A jump to an element of a block that is not drawn draws that block first.
   useEffect(() => {
     const view = scroller.current;
@@ -160,29 +198,62 @@ export const WindowedPage = memo(function WindowedPage({ blocks, components, scr
     else follow();
   });
 
-  const drawnBlocks = [];
-  for (let index = shown.from; index < shown.to; index++) {
+  // The drawn range, plus pinned blocks outside it, in order; a space stands for every gap.
+  const drawnIndices = drawnIndicesOf(shown, pinned, keys);
+  const parts = [];
+  let next = 0;
+  for (const index of drawnIndices) {
+    if (index > next) parts.push(space(next, index, offsets));
+    next = index + 1;
     const entry = blocks[index];
     if (entry.block.silent) continue;
     const place = places[index];
-    drawnBlocks.push(
+    parts.push(
       <div key={keys[index]} className={styles.block} data-block={keys[index]}>
         <BlockView block={entry.block} components={components} ids={place.ids.join("\n")} lineOffset={place.lineOffset} />
       </div>,
     );
   }
-  const above = offsets[shown.from];
-  const below = offsets[blocks.length] - offsets[shown.to];
+  if (next < blocks.length) parts.push(space(next, blocks.length, offsets));
   // A text that draws nothing leaves the article empty.
-  if (drawnBlocks.length === 0 && above === 0 && below === 0) return null;
+  if (parts.length === 0) return null;
   return (
     <div ref={list} className={styles.page}>
-      {above > 0 ? <div className={styles.space} style={{ height: above }} aria-hidden="true" /> : null}
-      {drawnBlocks}
-      {below > 0 ? <div className={styles.space} style={{ height: below }} aria-hidden="true" /> : null}
+      {parts}
     </div>
   );
 });
+
+// The empty space of the height of the blocks from `from` up to `to`, which are not drawn; none
+// for blocks that take no height.
+function space(from: number, to: number, offsets: Float64Array) {
+  const height = offsets[to] - offsets[from];
+  if (height <= 0) return null;
+  const attributes = { [SPACE_BLOCKS_ATTRIBUTE]: spaceBlocks(from, to) };
+  return <div key={`space-${from}`} className={styles.space} style={{ height }} aria-hidden="true" {...attributes} />;
+}
+
+function drawnIndicesOf(shown: Range, pinned: readonly string[], keys: string[]): number[] {
+  const indices = [];
+  for (let index = shown.from; index < shown.to; index++) indices.push(index);
+  if (pinned.length === 0) return indices;
+  for (const key of pinned) {
+    const index = keys.indexOf(key);
+    if (index >= 0 && (index < shown.from || index >= shown.to) && !indices.includes(index)) indices.push(index);
+  }
+  return indices.sort((a, b) => a - b);
+}
+
+// The key of the drawn block of the page `start` that holds `node`, or null.
+function blockKeyOf(start: HTMLElement, node: Node | null): string | null {
+  const element = node instanceof Element ? node : (node?.parentElement ?? null);
+  const wrapper = element?.closest<HTMLElement>("[data-block]");
+  return wrapper && wrapper.parentElement === start ? (wrapper.dataset.block ?? null) : null;
+}
+
+function sameKeys(a: readonly string[], b: readonly string[]): boolean {
+  return a.length === b.length && a.every((key, index) => key === b[index]);
+}
 
 // A guess at a block's height before it was ever drawn: a line of text per 90 characters or per
 // source line, whichever is more.

@@ -71,7 +71,8 @@ bool contains_text(std::string_view haystack, const RequiredText& needle) {
 }
 
 Json read_documents(const std::vector<std::string>& paths,
-                    const std::optional<RequiredText>& required, std::size_t budget) {
+                    const std::optional<RequiredText>& required, const ExpressionFilter* filter,
+                    std::size_t budget) {
     Json answers = Json::array();
     auto& list = answers.get_ref<Json::array_t&>();
     list.reserve(paths.size());
@@ -93,7 +94,8 @@ Json read_documents(const std::vector<std::string>& paths,
             list.push_back(Json{{"error", text.error()}});
             continue;
         }
-        if (required && !contains_text(text.value(), *required)) {
+        if ((required && !contains_text(text.value(), *required)) ||
+            (filter && !filter->test(text.value()))) {
             list.emplace_back(false);
             continue;
         }
@@ -114,7 +116,9 @@ void register_document_batch(CommandRegistry& registry) {
     registry.add(Command{"fs.read_documents",
                          {{"paths", ArgType::StringList},
                           {"contains", ArgType::String, false},
-                          {"ignoreCase", ArgType::Boolean, false}},
+                          {"ignoreCase", ArgType::Boolean, false},
+                          {"pattern", ArgType::String, false},
+                          {"flags", ArgType::String, false}},
                          registry.in_background([](const Json& args) -> Result<Json> {
                              const auto paths = args.at("paths").get<std::vector<std::string>>();
                              // Optional arguments may also arrive as null.
@@ -126,7 +130,15 @@ void register_document_batch(CommandRegistry& registry) {
                                      text->get<std::string>(),
                                      fold != args.end() && fold->is_boolean() && fold->get<bool>()};
                              }
-                             return read_documents(paths, required);
+                             std::optional<ExpressionFilter> filter;
+                             if (const auto pattern = args.find("pattern");
+                                 pattern != args.end() && pattern->is_string()) {
+                                 const auto flags = args.find("flags");
+                                 filter = ExpressionFilter::compile(
+                                     pattern->get<std::string>(),
+                                     flags != args.end() && flags->is_string() ? flags->get<std::string>() : "");
+                             }
+                             return read_documents(paths, required, filter ? &*filter : nullptr);
                          })});
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/command_registry.hpp"
+#include "core/expression_filter.hpp"
 #include "core/json.hpp"
 
 namespace tindra {
@@ -28,14 +29,17 @@ struct RequiredText {
 bool contains_text(std::string_view haystack, const RequiredText& needle);
 
 // One answer per path, in order: the document's text as read_file gives it; false when it was
-// read but lacks the required text; {"error": text} when read_file or the absolute-path rule of
+// read but lacks the required text or `filter` finds no match in it; {"error": text} when read_file or the absolute-path rule of
 // the file-system service refuses it; null when the batch's byte budget ran out before it (the
 // caller asks again for those).
 Json read_documents(const std::vector<std::string>& paths,
                     const std::optional<RequiredText>& required,
+                    const ExpressionFilter* filter = nullptr,
                     std::size_t budget = kMaxBatchBytes);
 
-// Adds fs.read_documents {paths, contains?, ignoreCase?}, run in the background.
+// Adds fs.read_documents {paths, contains?, ignoreCase?, pattern?, flags?}, run in the
+// background. With a pattern, only documents the expression `new RegExp(pattern, flags)` finds
+// a match in are sent; a pattern that does not compile filters nothing.
 void register_document_batch(CommandRegistry& registry);
 
 }  // namespace tindra

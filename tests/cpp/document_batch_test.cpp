@@ -117,6 +117,63 @@ TEST(DocumentBatch, LeavesOutDocumentsWithoutTheRequiredText) {
     }
 }
 
+// The expression is the page's own language, with its quirks: the engine is the page's.
+TEST(DocumentBatch, SendsOnlyDocumentsTheExpressionMatches) {
+    Scratch dir;
+    const std::vector<std::string> paths{
+        dir.put("upper.md", "QUASAR here\n"),
+        dir.put("lower.md", "a quasar\n"),
+        dir.put("none.md", "nothing\n"),
+        dir.put("accent.md", "\xc3\xa9toile\n"),
+        dir.put("lines.md", "first\nsecond line\n"),
+    };
+    const Json f = false;
+    const Json upper = "QUASAR here\n", lower = "a quasar\n", none = "nothing\n";
+    const Json accent = "\xc3\xa9toile\n", lines = "first\nsecond line\n";
+    const struct {
+        std::string source, flags;
+        std::vector<Json> expected;
+    } cases[] = {
+        {"quasar|QUASAR", "m", {upper, lower, f, f, f}},
+        {"QUASAR", "im", {upper, lower, f, f, f}},
+        // A line's own start and end, as the page tests each line.
+        {"^second", "m", {f, f, f, f, lines}},
+        {"line$", "m", {f, f, f, f, lines}},
+        // Without the Unicode flag \w is ASCII only; . is one UTF-16 unit.
+        {"^\\w", "m", {upper, lower, none, f, lines}},
+        {"^.toile$", "m", {f, f, f, accent, f}},
+        {"[Qq][Uu]asar", "", {f, lower, f, f, f}},
+    };
+    for (const auto& c : cases) {
+        auto filter = ExpressionFilter::compile(c.source, c.flags);
+        ASSERT_TRUE(filter.has_value()) << c.source;
+        const Json answers = read_documents(paths, std::nullopt, &*filter);
+        for (std::size_t i = 0; i < paths.size(); ++i)
+            EXPECT_EQ(answers[i], c.expected[i]) << "/" << c.source << "/" << c.flags << " in " << paths[i];
+    }
+}
+
+TEST(DocumentBatch, AnExpressionThatDoesNotCompileFiltersNothing) {
+    for (const auto& [source, flags] : std::vector<std::pair<std::string, std::string>>{
+             {"(unclosed", ""}, {"a", "zz"}, {"[b-a]", ""}, {"a)", "g"}})
+        EXPECT_FALSE(ExpressionFilter::compile(source, flags).has_value()) << source << " " << flags;
+
+    // Through the command, such a pattern leaves every document to the page.
+    Scratch dir;
+    const std::string path = dir.put("a.md", "text\n");
+    InlineExecutor executor;
+    CommandRegistry registry{permitted_operations(), executor};
+    register_document_batch(registry);
+    std::optional<Result<Json>> answer;
+    registry.dispatch("fs.read_documents", {{"paths", {path}}, {"pattern", "(unclosed"}, {"flags", "m"}},
+                      [&](Result<Json> result) { answer.emplace(std::move(result)); });
+    ASSERT_TRUE(answer && answer->ok());
+    EXPECT_EQ(answer->value(), Json::array({"text\n"}));
+    registry.dispatch("fs.read_documents", {{"paths", {path}}, {"pattern", "nothing"}, {"flags", "m"}},
+                      [&](Result<Json> result) { answer.emplace(std::move(result)); });
+    EXPECT_EQ(answer->value(), Json::array({false}));
+}
+
 TEST(DocumentBatch, FoldsOnlyAsciiLetters) {
     const struct {
         std::string_view haystack;
@@ -141,18 +198,18 @@ TEST(DocumentBatch, StopsAtTheByteBudgetAndAlwaysSendsTheFirstDocument) {
         dir.put("4.md", "also small"),
     };
     // The first document alone is larger than the budget and still goes out.
-    Json answers = read_documents(paths, std::nullopt, 500);
+    Json answers = read_documents(paths, std::nullopt, nullptr, 500);
     ASSERT_EQ(answers.size(), 4u);
     EXPECT_EQ(answers[0], Json(big));
     for (std::size_t i = 1; i < 4; ++i) EXPECT_TRUE(answers[i].is_null()) << i;
 
-    answers = read_documents({paths[2], paths[3], paths[0]}, std::nullopt, 500);
+    answers = read_documents({paths[2], paths[3], paths[0]}, std::nullopt, nullptr, 500);
     EXPECT_EQ(answers[0], Json("small"));
     EXPECT_EQ(answers[1], Json("also small"));
     EXPECT_TRUE(answers[2].is_null());
 
     // Left-out and failed documents cost nothing.
-    answers = read_documents({paths[0], dir / "gone.md", paths[1]}, RequiredText{"y", false}, 500);
+    answers = read_documents({paths[0], dir / "gone.md", paths[1]}, RequiredText{"y", false}, nullptr, 500);
     EXPECT_EQ(answers[0], Json(false));
     EXPECT_TRUE(answers[1].contains("error"));
     EXPECT_EQ(answers[2], Json(false));

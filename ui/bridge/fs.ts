@@ -53,16 +53,27 @@ export interface RequiredText {
   ignoreCase: boolean;
 }
 
+/** A regular expression a document must match (`new RegExp(source, flags)`), tested by the host. */
+export interface RequiredMatch {
+  source: string;
+  flags: string;
+}
+
 /**
  * Reads the documents at the absolute `paths` in one request, with the same rules and size
  * limit as `readTextFile`, and answers one {@link DocumentRead} per path, in order. With
- * `required`, documents without that text are answered as false instead of their text.
+ * `required`, documents without that text are answered as false instead of their text; with
+ * `match`, so are documents in which the expression finds nothing.
  */
-export function readDocuments(paths: readonly string[], required?: RequiredText): Promise<DocumentRead[]> {
+export function readDocuments(paths: readonly string[], required?: RequiredText, match?: RequiredMatch): Promise<DocumentRead[]> {
   const args: Record<string, unknown> = { paths };
   if (required) {
     args.contains = required.text;
     args.ignoreCase = required.ignoreCase;
+  }
+  if (match) {
+    args.pattern = match.source;
+    args.flags = match.flags;
   }
   return invoke<DocumentRead[]>("fs.read_documents", args);
 }

@@ -33,6 +33,21 @@ export function buildPattern(query: string, options: SearchOptions): RegExp | nu
 // Assertions that look past the matched text could see across a line end in the whole text.
 const LOOKAROUND = /\(\?<?[=!]/;
 
+/** A regular expression as its source and flags, as the host's file filter takes it. */
+export interface ExpressionSource {
+  source: string;
+  flags: string;
+}
+
+/**
+ * The expression that tests a whole file for `pattern` (see {@link fileFilterFor}), or null
+ * when no such test is exact: lookarounds could look past a line's end in the whole text.
+ */
+export function fileFilterExpression(pattern: RegExp): ExpressionSource | null {
+  if (LOOKAROUND.test(pattern.source)) return null;
+  return { source: pattern.source, flags: pattern.flags.replace("g", "") + "m" };
+}
+
 /**
  * A quick test of a whole file for `pattern`: it answers false only when no line of the text can
  * hold a match, so such a file is passed over without splitting it into lines. A match within a
@@ -40,7 +55,8 @@ const LOOKAROUND = /\(\?<?[=!]/;
  * past the line's end; with those every file passes.
  */
 export function fileFilterFor(pattern: RegExp): (text: string) => boolean {
-  if (LOOKAROUND.test(pattern.source)) return () => true;
-  const whole = new RegExp(pattern.source, pattern.flags.replace("g", "") + "m");
+  const expression = fileFilterExpression(pattern);
+  if (!expression) return () => true;
+  const whole = new RegExp(expression.source, expression.flags);
   return (text) => whole.test(text);
 }

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { TreeNode } from "../bridge";
-import type { DocumentRead, RequiredText } from "../bridge/fs";
+import type { DocumentRead, RequiredMatch, RequiredText } from "../bridge/fs";
 import { NO_OPTIONS, type SearchOptions } from "./pattern";
 import { BATCH_SIZE, filePathsOf, searchFolder, type DocumentReader } from "./searchFolder";
 
@@ -14,10 +14,10 @@ const folder = (path: string, children: TreeNode[]): TreeNode => ({
 
 /** A host over an in-memory folder; records each request and can refuse files. */
 function hostOver(files: Record<string, string>, budget = Infinity) {
-  const requests: { paths: string[]; required?: RequiredText }[] = [];
+  const requests: { paths: string[]; required?: RequiredText; match?: RequiredMatch }[] = [];
   const answered: string[] = [];
-  const read: DocumentReader = async (paths, required) => {
-    requests.push({ paths: [...paths], required });
+  const read: DocumentReader = async (paths, required, match) => {
+    requests.push({ paths: [...paths], required, match });
     let sent = 0;
     return paths.map((path): DocumentRead => {
       const text = files[path];
@@ -97,6 +97,18 @@ describe("searchFolder", () => {
     const { read, requests } = hostOver({ "/w/a.md": "x" });
     await search(flatTree(["/w/a.md"]), query, read, options);
     expect(requests[0].required).toStrictEqual(required);
+  });
+
+  it.each([
+    ["a literal query", "a.b", NO_OPTIONS, { source: "a\\.b", flags: "im" }],
+    ["a case-sensitive whole word", "a", { caseSensitive: true, wholeWord: true, regex: false }, { source: "\\b(?:a)\\b", flags: "m" }],
+    ["an expression without a literal", "[Qq]u|x$", { ...NO_OPTIONS, regex: true }, { source: "[Qq]u|x$", flags: "im" }],
+    // A lookaround could see past a line's end in the whole text: every file is sent.
+    ["an expression with a lookahead", "a(?=\\n)", { ...NO_OPTIONS, regex: true }, undefined],
+  ])("lets the host leave out files where the whole-file test of %s finds nothing", async (_name, query, options, match) => {
+    const { read, requests } = hostOver({ "/w/a.md": "x" });
+    await search(flatTree(["/w/a.md"]), query, read, options);
+    expect(requests[0].match).toStrictEqual(match);
   });
 
   it("returns an empty result for an invalid expression without reading", async () => {

@@ -1,8 +1,8 @@
 import type { TreeNode } from "../bridge";
-import { readDocuments, type DocumentRead, type RequiredText } from "../bridge/fs";
+import { readDocuments, type DocumentRead, type RequiredMatch, type RequiredText } from "../bridge/fs";
 import { fileNameOf } from "../workspace/paths";
 import { matchLines, type SearchMatch } from "./matchLines";
-import { buildPattern, fileFilterFor, type SearchOptions } from "./pattern";
+import { buildPattern, fileFilterExpression, fileFilterFor, type SearchOptions } from "./pattern";
 import { requiredTextOf } from "./requiredText";
 
 /** One file with at least one match. */
@@ -32,7 +32,11 @@ export const MAX_FILE_MATCHES = 50;
 export const BATCH_SIZE = 256;
 
 /** Reads documents in batches; the host's {@link readDocuments} unless a test gives another. */
-export type DocumentReader = (paths: readonly string[], required?: RequiredText) => Promise<DocumentRead[]>;
+export type DocumentReader = (
+  paths: readonly string[],
+  required?: RequiredText,
+  match?: RequiredMatch,
+) => Promise<DocumentRead[]>;
 
 /** The file paths of the tree, depth-first in tree order; folders themselves are not listed. */
 export function filePathsOf(root: TreeNode): string[] {
@@ -67,6 +71,9 @@ export async function searchFolder(
   const needle = requiredTextOf(query, options);
   const required = needle === null ? undefined : { text: needle, ignoreCase: !options.caseSensitive };
   const mayMatch = fileFilterFor(pattern);
+  // The host tests each file with the same expression, in the same engine, before it sends the
+  // text: a file without a match never crosses the bridge.
+  const match = fileFilterExpression(pattern) ?? undefined;
 
   const paths = filePathsOf(root);
   const files: FileMatches[] = [];
@@ -77,7 +84,7 @@ export async function searchFolder(
     const batch = paths.slice(next, next + BATCH_SIZE);
     let answers: DocumentRead[];
     try {
-      answers = await read(batch, required);
+      answers = await read(batch, required, match);
     } catch {
       // The whole request failed: its files count as unreadable, as one failed read would.
       answers = batch.map(() => false);

@@ -58,12 +58,17 @@ struct SigningKey {
         std::string raw = "Ed";
         raw.append(reinterpret_cast<const char*>(key_id), 8);
         raw.append(reinterpret_cast<const char*>(public_key), 32);
-        return base64("untrusted comment: minisign public key\n" + base64(raw) + "\n");
+        char id_hex[17];
+        for (int i = 0; i < 8; ++i) std::snprintf(id_hex + 2 * i, 3, "%02X", key_id[7 - i]);
+        return base64("untrusted comment: minisign public key " + std::string(id_hex) + "\n" + base64(raw) + "\n");
     }
 
     // The .minisig file text for message: prehashed ("ED") or legacy ("Ed").
+    // A key id other than this key's own can be written in, to stand for a signature that names
+    // another key.
     std::string signature_file(const std::string& message, bool prehashed,
-                               const std::string& trusted_comment = "timestamp:1700000000\tfile:update.tar.gz") const {
+                               const std::string& trusted_comment = "timestamp:1700000000\tfile:update.tar.gz",
+                               const unsigned char* written_key_id = nullptr) const {
         std::string signed_part = message;
         if (prehashed) {
             unsigned char hash[crypto_generichash_BYTES_MAX];
@@ -80,7 +85,7 @@ struct SigningKey {
         crypto_sign_detached(global, nullptr, reinterpret_cast<const unsigned char*>(global_message.data()),
                              global_message.size(), secret_key);
         std::string line = prehashed ? "ED" : "Ed";
-        line.append(reinterpret_cast<const char*>(key_id), 8);
+        line.append(reinterpret_cast<const char*>(written_key_id ? written_key_id : key_id), 8);
         line.append(reinterpret_cast<const char*>(sig), 64);
         return "untrusted comment: signature from a test key\n" + base64(line) + "\ntrusted comment: " +
                trusted_comment + "\n" + base64(std::string(reinterpret_cast<const char*>(global), 64)) + "\n";
@@ -93,9 +98,11 @@ struct SigningKey {
 };
 
 struct TarEntry {
+    TarEntry(std::string name_, char type_, unsigned mode_, std::string content_, std::string link_ = {})
+        : name(std::move(name_)), type(type_), mode(mode_), content(std::move(content_)), link(std::move(link_)) {}
     std::string name;
-    char type = '0';
-    unsigned mode = 0755;
+    char type;
+    unsigned mode;
     std::string content;
     std::string link;
 };

@@ -52,6 +52,8 @@ TEST(UpdateSignature, OnlyAGoodSignatureOfTheConfiguredKeyIsAccepted) {
         {"good, legacy", test::base64(key.signature_file(content, false)), content, true},
         {"good, given as the file's own text", key.signature_file(content, true), content, true},
         {"made with another key", test::base64(other.signature_file(content, true)), content, false},
+        {"good signature naming another key id",
+         test::base64(key.signature_file(content, true, "timestamp:1700000000", other.key_id)), content, false},
         {"altered file", test::base64(key.signature_file(content, true)), content + "!", false},
         {"altered file, legacy", test::base64(key.signature_file(content, false)), "X" + content, false},
         {"altered trusted comment", test::base64(alter_line(key.signature_file(content, true), 2)), content, false},

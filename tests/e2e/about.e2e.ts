@@ -24,7 +24,8 @@ class ReleaseKey {
   publicKeyText(): string {
     const raw = Buffer.from(this.pair.publicKey.export({ format: "jwk" }).x!, "base64url");
     const line = Buffer.concat([Buffer.from("Ed"), this.id, raw]).toString("base64");
-    return Buffer.from(`untrusted comment: minisign public key\n${line}\n`).toString("base64");
+    const id = Buffer.from(this.id).reverse().toString("hex").toUpperCase();
+    return Buffer.from(`untrusted comment: minisign public key ${id}\n${line}\n`).toString("base64");
   }
 
   /** The Base64 of the prehashed signature file of `data`, as the manifest carries it. */

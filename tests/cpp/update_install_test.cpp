@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 #include "core/update_service.hpp"
 #include "update_fixtures.hpp"
@@ -213,6 +216,24 @@ TEST_F(UpdateInstall, AnUnwritableFolderFailsBeforeAnythingChanges) {
     EXPECT_FALSE(publish_and_install(archive, key.signature_text(archive)));
     EXPECT_TRUE(events.kinds.empty());
     installation.set_writable(true);
+    expect_untouched();
+}
+
+TEST_F(UpdateInstall, AFullDiskDuringTheDownloadLeavesTheOldExecutable) {
+    const std::string archive =
+        test::tar_gz({{"tindra-markdown", '0', 0755, kNewProgram}, {"padding", '0', 0644, std::string(200000, 'x')}});
+    ASSERT_GT(archive.size(), 1024u);
+    // No file of this process may grow beyond 1 KiB for a while: writes fail as on a full disk.
+    auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit previous{};
+    ::getrlimit(RLIMIT_FSIZE, &previous);
+    rlimit small = previous;
+    small.rlim_cur = 1024;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    const auto installed = publish_and_install(archive, key.signature_text(archive));
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previous_handler);
+    EXPECT_FALSE(installed);
     expect_untouched();
 }
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <utility>
 #include <system_error>
 
 #include "core/update_archive.hpp"
@@ -15,20 +16,24 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A folder beside the executable, so that the final rename stays on one file system.
+// A folder beside the executable, so that the final rename stays on one file system. Removed
+// again unless kept.
 class ScratchFolder {
 public:
     explicit ScratchFolder(const fs::path& beside) {
         std::string pattern = (beside.parent_path() / ".tindra-update-XXXXXX").string();
         if (::mkdtemp(pattern.data())) path_ = pattern;
     }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        if (!path_.empty()) fs::remove_all(path_, ignored);
-    }
+    ~ScratchFolder() { remove_folder(path_); }
     ScratchFolder(const ScratchFolder&) = delete;
     ScratchFolder& operator=(const ScratchFolder&) = delete;
     const fs::path& path() const { return path_; }
+    fs::path keep() { return std::exchange(path_, fs::path()); }
+
+    static void remove_folder(const fs::path& path) {
+        std::error_code ignored;
+        if (!path.empty()) fs::remove_all(path, ignored);
+    }
 
 private:
     fs::path path_;
@@ -86,29 +91,52 @@ Result<void> download_archive(const UpdateOffer& offer, const fs::path& archive,
 
 }  // namespace
 
-Result<void> install_update(const UpdateOffer& offer, const MinisignPublicKey& key,
-                            const fs::path& executable, const FetchPolicy& policy,
-                            const DownloadProgress& progress) {
+VerifiedDownload::~VerifiedDownload() { ScratchFolder::remove_folder(folder_); }
+
+Result<std::unique_ptr<VerifiedDownload>> download_update(const UpdateOffer& offer, const MinisignPublicKey& key,
+                                                          const fs::path& executable, const FetchPolicy& policy,
+                                                          const DownloadProgress& progress) {
     struct stat old_file {};
     if (::stat(executable.c_str(), &old_file) != 0 || !S_ISREG(old_file.st_mode))
         return fail("Cannot find the running program.");
     // An unwritable folder (a system-wide install) fails here, before anything is fetched.
     ScratchFolder scratch(executable);
     if (scratch.path().empty()) return fail("Cannot write beside the program.");
-
     const fs::path archive = scratch.path() / "update.tar.gz";
-    if (auto got = download_archive(offer, archive, policy, progress); !got) return got;
+    if (auto got = download_archive(offer, archive, policy, progress); !got) return fail(got.error());
     // Nothing of the archive is read before its signature holds.
-    if (auto verified = verify_minisign(key, offer.signature, archive); !verified) return verified;
+    if (auto verified = verify_minisign(key, offer.signature, archive); !verified) return fail(verified.error());
+    return std::unique_ptr<VerifiedDownload>(new VerifiedDownload(scratch.keep(), executable));
+}
 
-    const fs::path next = scratch.path() / executable.filename();
-    if (auto unpacked = extract_update_executable(archive, next); !unpacked) return unpacked;
-    if (::chmod(next.c_str(), old_file.st_mode & 07777) != 0) return fail("Cannot set the new program's permissions.");
-    if (::rename(next.c_str(), executable.c_str()) != 0) return fail("Cannot put the new program in place.");
+Result<void> install_download(const VerifiedDownload& download) {
+    const fs::path& executable = download.executable();
+    struct stat old_file {};
+    if (::stat(executable.c_str(), &old_file) != 0 || !S_ISREG(old_file.st_mode))
+        return fail("Cannot find the running program.");
+    const fs::path next = download.folder() / executable.filename();
+    std::error_code ignored;
+    fs::remove(next, ignored);  // a try that failed before
+    if (auto unpacked = extract_update_executable(download.archive(), next); !unpacked) return unpacked;
+    if (::chmod(next.c_str(), old_file.st_mode & 07777) != 0) {
+        fs::remove(next, ignored);
+        return fail("Cannot set the new program's permissions.");
+    }
+    if (::rename(next.c_str(), executable.c_str()) != 0) {
+        fs::remove(next, ignored);
+        return fail("Cannot put the new program in place.");
+    }
     // The rename is durable once the folder's entry is on disk.
     FileDescriptor folder(::open(executable.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.get() >= 0) ::fsync(folder.get());
     return {};
+}
+
+Result<void> install_update(const UpdateOffer& offer, const MinisignPublicKey& key, const fs::path& executable,
+                            const FetchPolicy& policy, const DownloadProgress& progress) {
+    auto download = download_update(offer, key, executable, policy, progress);
+    if (!download) return fail(download.error());
+    return install_download(*download.value());
 }
 
 }  // namespace tindra

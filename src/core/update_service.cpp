@@ -1,6 +1,7 @@
 #include "core/update_service.hpp"
 
 #include <memory>
+#include <utility>
 
 
 namespace tindra {
@@ -41,17 +42,36 @@ Result<std::optional<UpdateOffer>> UpdateService::check() {
     return offer_;
 }
 
-Result<void> UpdateService::install(const std::filesystem::path& executable, const DownloadProgress& progress) {
+Result<void> UpdateService::download(const std::filesystem::path& executable, const DownloadProgress& progress) {
     std::optional<UpdateOffer> offer;
     {
         std::lock_guard lock(mutex_);
         offer = offer_;
     }
     if (!offer) return fail("No update has been found to install.");
-    const UpdateSource from = source();
-    auto key = parse_minisign_public_key(from.public_key);
+    auto key = parse_minisign_public_key(source().public_key);
     if (!key) return fail(key.error());
-    return install_update(*offer, key.value(), executable, from.policy, progress);
+    auto got = download_update(*offer, key.value(), executable, source().policy, progress);
+    if (!got) return fail(got.error());
+    std::lock_guard lock(mutex_);
+    downloaded_ = std::move(got.value());
+    return {};
+}
+
+Result<void> UpdateService::install() {
+    std::shared_ptr<VerifiedDownload> downloaded;
+    {
+        std::lock_guard lock(mutex_);
+        downloaded = std::exchange(downloaded_, nullptr);
+    }
+    if (!downloaded) return fail("No update has been downloaded to install.");
+    return install_download(*downloaded);
+}
+
+Result<void> UpdateService::download_and_install(const std::filesystem::path& executable,
+                                                 const DownloadProgress& progress) {
+    if (auto got = download(executable, progress); !got) return got;
+    return install();
 }
 
 void register_update_commands(CommandRegistry& registry, UpdateService& service, EventSink& events,
@@ -69,19 +89,29 @@ void register_update_commands(CommandRegistry& registry, UpdateService& service,
     auto send = [executor, sink](Json payload) {
         executor->main([sink, payload = std::move(payload)]() { sink->emit(kUpdateProgressEvent, payload); });
     };
+    auto progress = [send] {
+        return DownloadProgress{[send](std::optional<std::uint64_t> length) {
+                                    Json event = {{"event", "Started"}};
+                                    if (length) event["contentLength"] = *length;
+                                    send(event);
+                                },
+                                [send](std::size_t block) { send({{"event", "Progress"}, {"chunkLength", block}}); },
+                                [send]() { send({{"event", "Finished"}}); }};
+    };
+    auto answer = [](Result<void> done) -> Result<Json> {
+        if (!done) return fail(done.error());
+        return Json();
+    };
+    registry.add({"update.download", {},
+                  registry.in_background([&service, progress, answer, executable](const Json&) {
+                      return answer(service.download(executable(), progress()));
+                  })});
+    registry.add({"update.install", {}, registry.in_background([&service, answer](const Json&) {
+                      return answer(service.install());
+                  })});
     registry.add({"update.download_and_install", {},
-                  registry.in_background([&service, send, executable](const Json&) -> Result<Json> {
-                      DownloadProgress progress{
-                          [send](std::optional<std::uint64_t> length) {
-                              Json event = {{"event", "Started"}};
-                              if (length) event["contentLength"] = *length;
-                              send(event);
-                          },
-                          [send](std::size_t block) { send({{"event", "Progress"}, {"chunkLength", block}}); },
-                          [send]() { send({{"event", "Finished"}}); }};
-                      auto installed = service.install(executable(), progress);
-                      if (!installed) return fail(installed.error());
-                      return Json();
+                  registry.in_background([&service, progress, answer, executable](const Json&) {
+                      return answer(service.download_and_install(executable(), progress()));
                   })});
 }
 

@@ -3,6 +3,7 @@
 // offered release in place of the running executable. Progress goes to the page as events.
 
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -35,8 +36,12 @@ public:
     // Fetches the manifest; the offer when it names a newer version, nothing otherwise.
     // Blocking: call from a background worker.
     Result<std::optional<UpdateOffer>> check();
-    // Installs the offer of the last check over executable. Blocking.
-    Result<void> install(const std::filesystem::path& executable, const DownloadProgress& progress);
+    // Downloads and verifies the offer of the last check and keeps it for install(). Blocking.
+    Result<void> download(const std::filesystem::path& executable, const DownloadProgress& progress);
+    // Installs what download() kept over its executable. Blocking.
+    Result<void> install();
+    // Both at once: the offer of the last check replaces executable. Blocking.
+    Result<void> download_and_install(const std::filesystem::path& executable, const DownloadProgress& progress);
 
     void set_source(UpdateSource source);
 
@@ -47,9 +52,11 @@ private:
     UpdateSource source_;
     std::string running_version_;
     std::optional<UpdateOffer> offer_;
+    std::shared_ptr<VerifiedDownload> downloaded_;
 };
 
-// Registers update.check and update.download_and_install. executable names the file to replace.
+// Registers update.check, update.download, update.install and update.download_and_install.
+// executable names the file to replace.
 void register_update_commands(CommandRegistry& registry, UpdateService& service, EventSink& events,
                               std::function<std::filesystem::path()> executable);
 

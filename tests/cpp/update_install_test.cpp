@@ -109,7 +109,7 @@ protected:
         auto offer = service.check();
         if (!offer) return fail(offer.error());
         if (!offer.value()) return fail("no offer");
-        return service.install(installation.program, events.progress());
+        return service.download_and_install(installation.program, events.progress());
     }
     void expect_untouched() {
         EXPECT_EQ(test::read_bytes(installation.program), kOldProgram);
@@ -138,7 +138,7 @@ TEST_F(UpdateInstall, AGoodReleaseReplacesTheExecutableAndKeepsItsMode) {
         EXPECT_EQ(offer.value()->version, "1.0.1");
         EXPECT_EQ(offer.value()->notes, "Faster preview.");
         Events seen;
-        auto installed = service.install(fresh.program, seen.progress());
+        auto installed = service.download_and_install(fresh.program, seen.progress());
         ASSERT_TRUE(installed) << installed.error();
         EXPECT_EQ(test::read_bytes(fresh.program), kNewProgram);
         EXPECT_EQ(fresh.mode(), 0751u);
@@ -147,6 +147,23 @@ TEST_F(UpdateInstall, AGoodReleaseReplacesTheExecutableAndKeepsItsMode) {
         EXPECT_EQ(seen.length, archive.size());
         EXPECT_EQ(seen.received, archive.size());
     }
+}
+
+TEST_F(UpdateInstall, DownloadingAloneChangesNothingUntilTheInstallStep) {
+    const std::string archive = test::tar_gz({{"tindra-markdown", '0', 0755, kNewProgram}});
+    server.put("/update.tar.gz", {archive});
+    server.put("/latest.json", {manifest("1.0.1", server.url("/update.tar.gz"), key.signature_text(archive))});
+    UpdateService service = service_for(key.public_key_text());
+    EXPECT_FALSE(service.download(installation.program, events.progress()));  // nothing checked yet
+    EXPECT_FALSE(service.install());                                         // nothing downloaded yet
+    ASSERT_TRUE(service.check());
+    ASSERT_TRUE(service.download(installation.program, events.progress()));
+    EXPECT_EQ(test::read_bytes(installation.program), kOldProgram);
+    ASSERT_TRUE(service.install());
+    EXPECT_EQ(test::read_bytes(installation.program), kNewProgram);
+    EXPECT_EQ(installation.mode(), 0751u);
+    EXPECT_EQ(installation.entries(), std::vector<std::string>{"tindra-markdown"});
+    EXPECT_FALSE(service.install());  // used up
 }
 
 TEST_F(UpdateInstall, ADownloadWithoutALengthStartsWithoutOne) {
@@ -245,7 +262,7 @@ TEST_F(UpdateInstall, OnlyANewerVersionIsOffered) {
         auto offer = service.check();
         ASSERT_TRUE(offer) << offer.error();
         EXPECT_FALSE(offer.value());
-        EXPECT_FALSE(service.install(installation.program, events.progress()));
+        EXPECT_FALSE(service.download_and_install(installation.program, events.progress()));
     }
     expect_untouched();
 }

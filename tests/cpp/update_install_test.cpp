@@ -230,6 +230,13 @@ TEST_F(UpdateInstall, ArchivesThatReachOutsideOrHoldNoSingleProgramAreRefused) {
 TEST_F(UpdateInstall, AnUnwritableFolderFailsBeforeAnythingChanges) {
     const std::string archive = test::tar_gz({{"tindra-markdown", '0', 0755, kNewProgram}});
     installation.set_writable(false);
+    // Without the right to mark a folder immutable, root can write anywhere.
+    const fs::path probe = installation.folder / "probe";
+    if (std::FILE* file = std::fopen(probe.c_str(), "w")) {
+        std::fclose(file);
+        fs::remove(probe);
+        GTEST_SKIP() << "the folder cannot be made unwritable here";
+    }
     EXPECT_FALSE(publish_and_install(archive, key.signature_text(archive)));
     EXPECT_TRUE(events.kinds.empty());
     installation.set_writable(true);

@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 packages=(
   build-essential cmake pkg-config
   libwebkit2gtk-4.1-dev libgtk-3-dev libbrotli-dev nlohmann-json3-dev libsodium-dev
-  libcurl4-openssl-dev libgtest-dev libpoppler-glib-dev
+  libcurl4-openssl-dev zlib1g-dev libgtest-dev libpoppler-glib-dev
   webkit2gtk-driver xvfb xauth xdotool imagemagick poppler-utils libreoffice-writer-nogui
   clang libclang-rt-14-dev
   python3-psutil x11-utils libx11-dev libxext-dev libxtst-dev dbus

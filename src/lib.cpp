@@ -3,8 +3,12 @@
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 
 #include "core/app_identity.hpp"
 #include "core/command_registry.hpp"
@@ -16,6 +20,7 @@
 #include "core/path_ops.hpp"
 #include "core/permission_list.hpp"
 #include "core/program_path.hpp"
+#include "core/update_service.hpp"
 #include "core/workspace_commands.hpp"
 #include "host/bridge_channel.hpp"
 #include "host/close_guard.hpp"
@@ -45,9 +50,27 @@ std::set<std::string> allowed_operations() {
     return allowed;
 }
 
-}  // namespace
+// Starts the program again in place of this process. Descriptors the old process held are not
+// handed on: the new program opens its own.
+int start_again() {
+    auto command = restart_command_line();
+    if (GDir* fds = g_dir_open("/proc/self/fd", 0, nullptr)) {
+        while (const char* name = g_dir_read_name(fds)) {
+            const int fd = std::atoi(name);
+            if (fd > 2) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+        }
+        g_dir_close(fds);
+    }
+    std::vector<char*> argv;
+    for (auto& arg : command) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    std::fprintf(stderr, "%s: cannot start again: %s\n", kProductName, g_strerror(errno));
+    return 1;
+}
 
-int run(int argc, char** argv) {
+// Everything from the services to the end of the main loop; the services are gone on return.
+int run_until_closed(int argc, char** argv, bool& restart) {
     // Before anything else: an update may replace the executable while the program runs.
     record_start_command(argc, argv);
     // WebKit names its cache and data folders after the program.
@@ -60,8 +83,13 @@ int run(int argc, char** argv) {
     PageEvents events;
     CommandRegistry registry(allowed_operations(), executor);
 
-    // Services, in their fixed order: updates (not offered yet), the process, the opener, the
-    // dialogs, the file system, the key-value store.
+    // Services, in their fixed order: updates, the process, the opener, the dialogs, the file
+    // system, the key-value store.
+    UpdateService updates(built_in_update_source(), kVersion);
+    register_update_commands(registry, updates, events, [] {
+        const auto command = restart_command_line();
+        return command.empty() ? std::filesystem::path() : std::filesystem::path(command.front());
+    });
     register_process_commands(registry, shell);
     register_opener_commands(registry, shell);
     register_dialog_commands(registry, shell);
@@ -81,6 +109,7 @@ int run(int argc, char** argv) {
     register_print_commands(registry, shell);
 #if TINDRA_TEST_SEAMS
     register_test_commands(registry, shell);
+    register_update_test_commands(registry, updates);
 #endif
 
     follow_system_appearance();
@@ -97,7 +126,16 @@ int run(int argc, char** argv) {
     }
     gtk_main();
     if (shell.window) gtk_widget_destroy(GTK_WIDGET(shell.window));
+    restart = shell.restart_requested;
     return shell.exit_status;
+}
+
+}  // namespace
+
+int run(int argc, char** argv) {
+    bool restart = false;
+    const int status = run_until_closed(argc, argv, restart);
+    return restart ? start_again() : status;
 }
 
 }  // namespace tindra

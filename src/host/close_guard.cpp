@@ -19,6 +19,9 @@ void on_question_answered(GtkDialog* dialog, gint response, gpointer data) {
     gtk_widget_destroy(GTK_WIDGET(dialog));
     if (response == GTK_RESPONSE_REJECT && shell->window)
         gtk_widget_destroy(GTK_WIDGET(shell->window));
+    // Keeping the window also keeps this process: a restart asked for meanwhile is called off.
+    else
+        shell->restart_requested = false;
 }
 
 void ask_before_closing(Shell& shell) {

@@ -30,6 +30,7 @@ struct Shell {
     GtkWindow* window = nullptr;
     WebKitWebView* view = nullptr;
     int exit_status = 0;
+    bool restart_requested = false;        // start the program again once the window has closed
     bool unsaved_changes = false;          // as the page last reported it
     GtkWidget* close_question = nullptr;   // while the question before closing is shown
 #if TINDRA_TEST_SEAMS

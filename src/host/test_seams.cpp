@@ -12,7 +12,7 @@ namespace tindra {
 
 std::set<std::string> test_operations() {
     return {"test.queue_dialog_answers", "test.dialog_requests", "test.opened",
-            "test.set_print_output", "test.set_system_dark"};
+            "test.set_print_output", "test.set_system_dark", "test.set_update_source"};
 }
 
 void register_test_commands(CommandRegistry& registry, Shell& shell) {
@@ -39,6 +39,18 @@ void register_test_commands(CommandRegistry& registry, Shell& shell) {
     registry.add({"test.set_print_output", {{"path", ArgType::String}},
                   CommandRegistry::at_once([&shell](const Json& args) -> Result<Json> {
                       shell.seams.print_output = args["path"].get<std::string>();
+                      return Json();
+                  })});
+}
+
+void register_update_test_commands(CommandRegistry& registry, UpdateService& updates) {
+    registry.add({"test.set_update_source",
+                  {{"endpoint", ArgType::String}, {"publicKey", ArgType::String}},
+                  CommandRegistry::at_once([&updates](const Json& args) -> Result<Json> {
+                      UpdateSource source{args["endpoint"].get<std::string>(),
+                                          args["publicKey"].get<std::string>(), {}};
+                      source.policy.allow_loopback_http = true;
+                      updates.set_source(std::move(source));
                       return Json();
                   })});
 }

@@ -9,11 +9,15 @@
 #include <string>
 
 #include "core/command_registry.hpp"
+#include "core/update_service.hpp"
 
 namespace tindra {
 
 std::set<std::string> test_operations();
 void register_test_commands(CommandRegistry& registry, Shell& shell);
+// Points the update service at a test's own manifest server and key; plain HTTP is then allowed
+// for 127.0.0.1 only.
+void register_update_test_commands(CommandRegistry& registry, UpdateService& updates);
 // True when a WebDriver started this process; the view must then be created under automation.
 bool started_by_webdriver();
 void enable_automation(WebKitWebContext* context, Shell& shell);

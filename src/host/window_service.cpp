@@ -41,20 +41,17 @@ void register_process_commands(CommandRegistry& registry, Shell& shell) {
                       quit_application(shell, args.value("code", 0));
                       return Json();
                   })});
+    // The window closes the way a person closes it (the page's leave guard and session saving
+    // run); once the main loop has ended, the program starts again in place of this process.
     registry.add({"process.restart", {},
                   CommandRegistry::at_once([&shell](const Json&) -> Result<Json> {
-                      auto argv = restart_command_line();
-                      if (argv.empty()) return fail("Cannot find the program to start again.");
-                      std::vector<char*> raw;
-                      for (auto& arg : argv) raw.push_back(arg.data());
-                      raw.push_back(nullptr);
-                      GError* raw_error = nullptr;
-                      if (!g_spawn_async(nullptr, raw.data(), nullptr, G_SPAWN_DEFAULT, nullptr,
-                                         nullptr, nullptr, &raw_error)) {
-                          GErrorPtr error(raw_error);
-                          return fail(std::string("Cannot start again: ") + error->message);
-                      }
-                      quit_application(shell, 0);
+                      if (restart_command_line().empty())
+                          return fail("Cannot find the program to start again.");
+                      shell.restart_requested = true;
+                      if (shell.window)
+                          gtk_window_close(shell.window);
+                      else
+                          quit_application(shell, 0);
                       return Json();
                   })});
 }

@@ -194,8 +194,10 @@ export async function endProcessTree(pid: number): Promise<void> {
   await terminate(processTree(pid));
 }
 
-export async function launchApp(options: { name?: string; args?: string[] } = {}): Promise<App> {
-  if (!existsSync(appBinary)) throw new Error(`${appBinary} is missing: build it first`);
+export async function launchApp(options: { name?: string; args?: string[]; binary?: string } = {}): Promise<App> {
+  // A test that replaces the executable runs a copy of it instead of the build's own.
+  const binary = options.binary ?? appBinary;
+  if (!existsSync(binary)) throw new Error(`${binary} is missing: build it first`);
   if (!process.env.DISPLAY) throw new Error("DISPLAY is not set: run the suite through tests/e2e/run.sh");
 
   const root = mkdtempSync(path.join(tmpdir(), `tindra-e2e-${options.name ?? "app"}-`));
@@ -254,7 +256,7 @@ export async function launchApp(options: { name?: string; args?: string[] } = {}
         capabilities: {
           // The driver speaks classic WebDriver: keep the client from asking for a BiDi socket.
           "wdio:enforceWebDriverClassic": true,
-          "webkitgtk:browserOptions": { binary: appBinary, args: options.args ?? [] },
+          "webkitgtk:browserOptions": { binary, args: options.args ?? [] },
         } as WebdriverIO.Capabilities,
       }),
     );

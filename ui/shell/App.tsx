@@ -17,6 +17,7 @@ import { useUnloadGuard } from "../workspace/unloadGuard";
 import { explorerSessionFolder, openFolderFlow } from "../workspace/explorer";
 import { ConflictDialog, reloadConflictedDocument, useExternalChanges } from "../workspace/externalChanges";
 import { TemplateChooser } from "../workspace/templates";
+import { AboutDialog } from "./about/AboutDialog";
 import { HelpDialog } from "./HelpDialog";
 import { SettingsDialog } from "./SettingsDialog";
 import { Sidebar } from "./Sidebar";
@@ -42,11 +43,6 @@ interface WindowState {
 
 const INITIAL_WINDOW_STATE: WindowState = { toast: null, pendingConflict: null, dragging: false };
 
-// Controls whose dialogs or panels have not been built yet answer with nothing.
-const notYetAvailable = () => {};
-
-// One stand-in per dialog or export that is not built yet, each wired here once it exists.
-const openAboutDialog = notYetAvailable;
 
 /**
  * The application root: composes the window (top bar, sidebar, tab bar, editor pane, zen mode,
@@ -131,6 +127,10 @@ export function App() {
   const openSettingsDialog = useCallback(() => setSettingsOpen(true), []);
   const closeSettingsDialog = useCallback(() => setSettingsOpen(false), []);
 
+  const [aboutOpen, setAboutOpen] = useState(false);
+  const openAboutDialog = useCallback(() => setAboutOpen(true), []);
+  const closeAboutDialog = useCallback(() => setAboutOpen(false), []);
+
   const [helpOpen, setHelpOpen] = useState(false);
   const openHelpDialog = useCallback(() => setHelpOpen(true), []);
   const closeHelpDialog = useCallback(() => setHelpOpen(false), []);
@@ -163,7 +163,7 @@ export function App() {
       exportPdf: (record) => void exports.exportPdf(record),
       exportDocx: (record) => void exports.exportDocx(record),
     }),
-    [actions, exports, openSettingsDialog, openHelpDialog, openTemplatesDialog, openBatchExportDialog],
+    [actions, exports, openSettingsDialog, openAboutDialog, openHelpDialog, openTemplatesDialog, openBatchExportDialog],
   );
   const commands = useCommandRegistry(commandFlows);
   const recentFiles = useSettingsStore((state) => state.recentFiles);
@@ -262,6 +262,7 @@ export function App() {
       />
       <SettingsDialog open={settingsOpen} onClose={closeSettingsDialog} />
       <HelpDialog open={helpOpen} onClose={closeHelpDialog} />
+      <AboutDialog open={aboutOpen} onClose={closeAboutDialog} />
       <TemplateChooser open={templatesOpen} onClose={closeTemplatesDialog} />
       <BatchExportDialog open={batchExportOpen} onClose={closeBatchExportDialog} notifyError={notifyError} />
       <PendingCloseDialog actions={actions} />

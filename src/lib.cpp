@@ -13,6 +13,7 @@
 #include "core/folder_watch.hpp"
 #include "core/glib_executor.hpp"
 #include "core/key_value_store.hpp"
+#include "core/opened_files.hpp"
 #include "core/path_ops.hpp"
 #include "core/permission_list.hpp"
 #include "core/program_path.hpp"
@@ -24,6 +25,7 @@
 #include "host/opener_service.hpp"
 #include "host/print_service.hpp"
 #include "host/shell.hpp"
+#include "host/single_instance.hpp"
 #include "host/system_theme.hpp"
 #include "host/test_seams.hpp"
 #include "host/window_service.hpp"
@@ -53,7 +55,13 @@ int run(int argc, char** argv) {
     // WebKit names its cache and data folders after the program.
     g_set_prgname(kPackageName);
     g_set_application_name(kProductName);
+    // The window's class is what the launcher entry's StartupWMClass names.
+    gdk_set_program_class(kPackageName);
     if (!gtk_init_check(&argc, &argv)) return fatal("no display could be opened");
+
+    int handed_status = 0;
+    GtkApplication* app = claim_single_instance(argc, argv, handed_status);
+    if (!app) return handed_status;
 
     Shell shell;
     GlibExecutor executor;
@@ -76,6 +84,8 @@ int run(int argc, char** argv) {
     register_workspace_commands(registry);
 
     register_window_commands(registry, shell, events);
+    OpenedFiles opened(events);
+    register_opened_files_commands(registry, opened);
     register_close_guard_commands(registry, shell);
     register_path_commands(registry);
     register_print_commands(registry, shell);
@@ -85,9 +95,6 @@ int run(int argc, char** argv) {
 
     follow_system_appearance();
     const AssetTable assets = embedded_assets();
-    if (auto opened = open_main_window(shell, registry, assets, events); !opened)
-        return fatal(opened.error());
-
     // A polite termination still lets the store finish its writes on the way out.
     for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
         g_unix_signal_add(signal_number, +[](gpointer data) -> gboolean {
@@ -95,8 +102,26 @@ int run(int argc, char** argv) {
             return G_SOURCE_CONTINUE;
         }, &shell);
     }
-    gtk_main();
+    std::string failure;
+    bool window_made = false;
+    // This start and every later one land here: the one window is made once, then only brought
+    // to the front; the files wait for the page, which opens them after restoring its session.
+    run_single_instance(app, argc, argv, [&](const std::vector<std::string>& paths) {
+        if (!window_made) {
+            window_made = true;
+            if (auto opened_window = open_main_window(shell, registry, assets, events); !opened_window) {
+                failure = opened_window.error();
+                g_application_quit(G_APPLICATION(app));
+                return;
+            }
+            gtk_application_add_window(app, shell.window);
+        }
+        opened.hand_over(paths);
+        if (shell.window) gtk_window_present(shell.window);
+    });
     if (shell.window) gtk_widget_destroy(GTK_WIDGET(shell.window));
+    g_object_unref(app);
+    if (!failure.empty()) return fatal(failure);
     return shell.exit_status;
 }
 

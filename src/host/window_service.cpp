@@ -6,6 +6,7 @@
 #include "core/app_identity.hpp"
 #include "core/program_path.hpp"
 #include "host/gobject_ptr.hpp"
+#include "host/single_instance.hpp"
 
 namespace tindra {
 
@@ -32,7 +33,7 @@ Result<Json> with_window(Shell& shell, const std::function<Json(GtkWindow*)>& fn
 
 void quit_application(Shell& shell, int status) {
     shell.exit_status = status;
-    if (gtk_main_level() > 0) gtk_main_quit();
+    if (GApplication* app = g_application_get_default()) g_application_quit(app);
 }
 
 void register_process_commands(CommandRegistry& registry, Shell& shell) {
@@ -45,6 +46,8 @@ void register_process_commands(CommandRegistry& registry, Shell& shell) {
                   CommandRegistry::at_once([&shell](const Json&) -> Result<Json> {
                       auto argv = restart_command_line();
                       if (argv.empty()) return fail("Cannot find the program to start again.");
+                      // The new start must own the window, not hand itself back to this one.
+                      release_single_instance();
                       std::vector<char*> raw;
                       for (auto& arg : argv) raw.push_back(arg.data());
                       raw.push_back(nullptr);

@@ -46,6 +46,9 @@ install(FILES "${TINDRA_METAINFO}" DESTINATION "${CMAKE_INSTALL_DATADIR}/metainf
 install(FILES "${TINDRA_ICON_SVG}" DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps"
         RENAME "${TINDRA_IDENTIFIER}.svg")
 
+# `make package` builds first; packaging itself then only installs, instead of checking every
+# target of the project (tests and tools included) once more.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 # `make package`: a Debian package whose dependencies dpkg-shlibdeps reads off the libraries the
 # program links.
 set(CPACK_GENERATOR "DEB")

@@ -55,9 +55,10 @@ int run(int argc, char** argv) {
     // WebKit names its cache and data folders after the program.
     g_set_prgname(kPackageName);
     g_set_application_name(kProductName);
-    // The window's class is what the launcher entry's StartupWMClass names.
-    gdk_set_program_class(kPackageName);
     if (!gtk_init_check(&argc, &argv)) return fatal("no display could be opened");
+    // The window's class is what the launcher entry's StartupWMClass names (set after GTK's
+    // start-up, which would otherwise derive a capitalised one from the program name).
+    gdk_set_program_class(kPackageName);
 
     int handed_status = 0;
     GtkApplication* app = claim_single_instance(argc, argv, handed_status);

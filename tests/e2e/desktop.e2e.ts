@@ -17,11 +17,13 @@ const photo = put(path.join(folder, "photo.png"), new Uint8Array([0x89, 0x50, 0x
 put(path.join(folder, "third.md"), "# Third\n");
 
 let bus: ChildProcess | undefined;
+// Later starts that failed to hand over and kept running are ended with the test file.
+const laterStarts: ChildProcess[] = [];
 
 /** Starts a session bus for this file alone and points every program started from here at it. */
 async function startBus(): Promise<string> {
   const daemon = spawn("dbus-daemon", ["--session", "--nofork", "--print-address=1"], {
-    stdio: ["ignore", "pipe", "inherit"],
+    stdio: ["ignore", "pipe", "ignore"],
   });
   bus = daemon;
   return new Promise((resolve, reject) => {
@@ -39,6 +41,7 @@ beforeAll(async () => {
 });
 
 afterAll(async () => {
+  for (const child of laterStarts) if (child.pid !== undefined && child.exitCode === null) await endProcessTree(child.pid);
   if (bus?.pid !== undefined) await endProcessTree(bus.pid);
   rmSync(folder, { recursive: true, force: true });
 });
@@ -70,6 +73,7 @@ function startAgain(a: App, cwd: string, args: string[]): Promise<number | null>
       XDG_CONFIG_HOME: path.join(a.root, "config"), XDG_CACHE_HOME: path.join(a.root, "cache") },
     stdio: "ignore",
   });
+  laterStarts.push(child);
   return new Promise((resolve, reject) => {
     const timer = setTimeout(() => {
       if (child.pid !== undefined) void endProcessTree(child.pid);

@@ -65,6 +65,17 @@ function visibleWindows(): string[] {
   }
 }
 
+/** The process ids behind the visible windows of the program. */
+function windowPids(): number[] {
+  return visibleWindows().flatMap((id) => {
+    try {
+      return [Number(xdotool("getwindowpid", id))];
+    } catch {
+      return []; // the window went while we looked
+    }
+  });
+}
+
 /** Starts the test build a second time, from `cwd` with `args`; resolves with its exit status. */
 function startAgain(a: App, cwd: string, args: string[]): Promise<number | null> {
   const child = spawn(appBinary, args, {
@@ -115,5 +126,26 @@ describe("a second start while the window is open", () => {
     expect(await startAgain(a, "/", [])).toBe(0);
     expect(await tabNames(a, 3)).toEqual(["first.md", "second.markdown", "third.md"]);
     expect(visibleWindows()).toHaveLength(1);
+  });
+});
+
+describe("a restart while a session bus is present", () => {
+  it("leaves the new program with the one window instead of handing itself back", async () => {
+    const a = app();
+    const oldPid = windowPids()[0];
+    // Asked for after the script has answered: the program ends while the restart runs.
+    await a.browser.execute(() => {
+      const bridge = (window as unknown as { __TINDRA__: { invoke(c: string, a: unknown): Promise<unknown> } }).__TINDRA__;
+      setTimeout(() => void bridge.invoke("process.restart", {}).catch(() => {}), 300);
+    });
+    try {
+      await waitFor("the restarted program's window, and only that one", async () => {
+        const pids = windowPids();
+        return pids.length === 1 && pids[0] !== oldPid;
+      }, 30_000);
+    } finally {
+      // The restarted program is nobody's child here: end it by its window.
+      for (const pid of windowPids().filter((pid) => pid !== oldPid)) await endProcessTree(pid);
+    }
   });
 });

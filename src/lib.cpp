@@ -21,6 +21,7 @@
 #include "host/bridge_channel.hpp"
 #include "host/close_guard.hpp"
 #include "host/dialog_service.hpp"
+#include "host/gobject_ptr.hpp"
 #include "host/main_window.hpp"
 #include "host/opener_service.hpp"
 #include "host/print_service.hpp"
@@ -61,7 +62,7 @@ int run(int argc, char** argv) {
     gdk_set_program_class(kPackageName);
 
     int handed_status = 0;
-    GtkApplication* app = claim_single_instance(argc, argv, handed_status);
+    GObjectPtr<GtkApplication> app(claim_single_instance(argc, argv, handed_status));
     if (!app) return handed_status;
 
     Shell shell;
@@ -107,21 +108,20 @@ int run(int argc, char** argv) {
     bool window_made = false;
     // This start and every later one land here: the one window is made once, then only brought
     // to the front; the files wait for the page, which opens them after restoring its session.
-    run_single_instance(app, argc, argv, [&](const std::vector<std::string>& paths) {
+    run_single_instance(app.get(), argc, argv, [&](const std::vector<std::string>& paths) {
         if (!window_made) {
             window_made = true;
             if (auto opened_window = open_main_window(shell, registry, assets, events); !opened_window) {
                 failure = opened_window.error();
-                g_application_quit(G_APPLICATION(app));
+                g_application_quit(G_APPLICATION(app.get()));
                 return;
             }
-            gtk_application_add_window(app, shell.window);
+            gtk_application_add_window(app.get(), shell.window);
         }
         opened.hand_over(paths);
         if (shell.window) gtk_window_present(shell.window);
     });
     if (shell.window) gtk_widget_destroy(GTK_WIDGET(shell.window));
-    g_object_unref(app);
     if (!failure.empty()) return fatal(failure);
     return shell.exit_status;
 }

@@ -14,11 +14,10 @@ namespace tindra {
 // `paths` are absolute local paths in the order given; files without a local path are left out.
 using ShowWindow = std::function<void(const std::vector<std::string>& paths)>;
 
-// Creates the application object under the identifier and registers it. Returns null when this
-// start is a second one: it has then handed `argv`'s files (relative ones resolved against the
-// current folder) to the running program, which comes to the front, and `handed_status` holds
-// the exit status. Otherwise `show` runs on every start (this one and later ones) once
-// `run_single_instance` is called.
+// Creates the application object under the identifier and registers it, and returns it when
+// this start is the first. Returns null when it is a second one: it has then handed `argv`'s
+// files (relative ones resolved against the current folder) to the running program, which comes
+// to the front, and `handed_status` holds the status to exit with.
 GtkApplication* claim_single_instance(int argc, char** argv, int& handed_status);
 
 // Runs the program's main loop, calling `show` for this start's files and for those of every

@@ -1,6 +1,7 @@
 # make run    install what is missing, build, and start the application
 # make test   install what is missing, build, and run every test
 # make bench  print the benchmark figures
+# make package  build the Debian package build/tindra-markdown_<version>_amd64.deb
 
 BUILD := build
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -8,7 +9,7 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 FUZZ_BUILD := build-fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps ui native build run test test-native test-ui test-e2e test-fuzz fuzz-build bench clean
+.PHONY: all deps ui native build package run test test-native test-ui test-e2e test-fuzz fuzz-build bench clean
 
 all: build
 
@@ -23,6 +24,10 @@ native: ui
 	cmake --build $(BUILD) -j$$(nproc)
 
 build: native
+
+# Only the shipped program and its desktop files go in; its dependencies come from dpkg-shlibdeps.
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 run: build
 	./$(BUILD)/tindra-markdown

@@ -11,6 +11,7 @@ packages=(
   webkit2gtk-driver xvfb xauth xdotool imagemagick poppler-utils libreoffice-writer-nogui
   clang libclang-rt-14-dev
   python3-psutil x11-utils libx11-dev libxext-dev libxtst-dev dbus
+  librsvg2-bin desktop-file-utils appstream dpkg-dev
 )
 command -v node >/dev/null 2>&1 || packages+=(nodejs npm)
 

@@ -17,6 +17,7 @@
 #include "core/folder_watch.hpp"
 #include "core/glib_executor.hpp"
 #include "core/key_value_store.hpp"
+#include "core/opened_files.hpp"
 #include "core/path_ops.hpp"
 #include "core/permission_list.hpp"
 #include "core/program_path.hpp"
@@ -25,10 +26,12 @@
 #include "host/bridge_channel.hpp"
 #include "host/close_guard.hpp"
 #include "host/dialog_service.hpp"
+#include "host/gobject_ptr.hpp"
 #include "host/main_window.hpp"
 #include "host/opener_service.hpp"
 #include "host/print_service.hpp"
 #include "host/shell.hpp"
+#include "host/single_instance.hpp"
 #include "host/system_theme.hpp"
 #include "host/test_seams.hpp"
 #include "host/window_service.hpp"
@@ -77,6 +80,13 @@ int run_until_closed(int argc, char** argv, bool& restart) {
     g_set_prgname(kPackageName);
     g_set_application_name(kProductName);
     if (!gtk_init_check(&argc, &argv)) return fatal("no display could be opened");
+    // The window's class is what the launcher entry's StartupWMClass names (set after GTK's
+    // start-up, which would otherwise derive a capitalised one from the program name).
+    gdk_set_program_class(kPackageName);
+
+    int handed_status = 0;
+    GObjectPtr<GtkApplication> app(claim_single_instance(argc, argv, handed_status));
+    if (!app) return handed_status;
 
     Shell shell;
     GlibExecutor executor;
@@ -104,6 +114,8 @@ int run_until_closed(int argc, char** argv, bool& restart) {
     register_workspace_commands(registry);
 
     register_window_commands(registry, shell, events);
+    OpenedFiles opened(events);
+    register_opened_files_commands(registry, opened);
     register_close_guard_commands(registry, shell);
     register_path_commands(registry);
     register_print_commands(registry, shell);
@@ -114,9 +126,6 @@ int run_until_closed(int argc, char** argv, bool& restart) {
 
     follow_system_appearance();
     const AssetTable assets = embedded_assets();
-    if (auto opened = open_main_window(shell, registry, assets, events); !opened)
-        return fatal(opened.error());
-
     // A polite termination still lets the store finish its writes on the way out.
     for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
         g_unix_signal_add(signal_number, +[](gpointer data) -> gboolean {
@@ -124,9 +133,28 @@ int run_until_closed(int argc, char** argv, bool& restart) {
             return G_SOURCE_CONTINUE;
         }, &shell);
     }
-    gtk_main();
+    std::string failure;
+    bool window_made = false;
+    // This start and every later one land here: the one window is made once, then only brought
+    // to the front; the files wait for the page, which opens them after restoring its session.
+    run_single_instance(app.get(), argc, argv, [&](const std::vector<std::string>& paths) {
+        if (!window_made) {
+            window_made = true;
+            if (auto opened_window = open_main_window(shell, registry, assets, events); !opened_window) {
+                failure = opened_window.error();
+                g_application_quit(G_APPLICATION(app.get()));
+                return;
+            }
+            gtk_application_add_window(app.get(), shell.window);
+        }
+        opened.hand_over(paths);
+        if (shell.window) gtk_window_present(shell.window);
+    });
     if (shell.window) gtk_widget_destroy(GTK_WIDGET(shell.window));
+    if (!failure.empty()) return fatal(failure);
     restart = shell.restart_requested;
+    // The program that starts in place of this one must own the window, not hand itself back.
+    if (restart) release_single_instance();
     return shell.exit_status;
 }
 

@@ -24,7 +24,7 @@ std::set<std::string> permitted_operations() {
         // The process.
         "process.restart", "process.exit",
         // The window, the application, paths and page events.
-        "app.version", "app.name", "app.identifier", "window.title", "window.set_title",
+        "app.version", "app.name", "app.identifier", "app.opened_files", "window.title", "window.set_title",
         "window.inner_size", "window.set_size", "window.minimize", "window.toggle_maximize",
         "window.is_maximized", "window.focus", "window.close", "window.theme",
         "window.set_unsaved_changes", "event.emit",

@@ -4,6 +4,7 @@
 
 #include "core/app_identity.hpp"
 #include "core/render_node.hpp"
+#include "host/app_icon.hpp"
 #include "host/close_guard.hpp"
 #include "host/drop_target.hpp"
 #include "host/gobject_ptr.hpp"
@@ -50,7 +51,6 @@ void on_window_destroy(GtkWidget*, gpointer data) {
     auto* shell = static_cast<Shell*>(data);
     shell->window = nullptr;
     shell->view = nullptr;
-    if (gtk_main_level() > 0) gtk_main_quit();
 }
 
 void add_user_scripts(WebKitUserContentManager* manager) {
@@ -117,6 +117,7 @@ Result<void> open_main_window(Shell& shell, const CommandRegistry& registry,
     events.set_view(shell.view);
 
     gtk_window_set_title(shell.window, kProductName);
+    set_window_icon(shell.window);
     gtk_window_set_default_size(shell.window, kWidth, kHeight);
     gtk_window_set_position(shell.window, GTK_WIN_POS_CENTER);
     GdkGeometry hints{};

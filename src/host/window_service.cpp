@@ -32,7 +32,7 @@ Result<Json> with_window(Shell& shell, const std::function<Json(GtkWindow*)>& fn
 
 void quit_application(Shell& shell, int status) {
     shell.exit_status = status;
-    if (gtk_main_level() > 0) gtk_main_quit();
+    if (GApplication* app = g_application_get_default()) g_application_quit(app);
 }
 
 void register_process_commands(CommandRegistry& registry, Shell& shell) {

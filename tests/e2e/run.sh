@@ -26,6 +26,9 @@ export TINDRA_SCREENSHOT_DIR="$BUILD/e2e-screenshots"
 # Whatever display the caller has (or lacks) is never used: the application, the drag source and
 # xdotool all meet on the private server.
 unset DISPLAY WAYLAND_DISPLAY
+# Two starts on one session bus make one window: the caller's bus must not join the programs of
+# different test files. A test that needs a bus starts one of its own.
+export DBUS_SESSION_BUS_ADDRESS="disabled:"
 
 # -a picks a free display number; the screen is larger than the window so that it can be centred
 # and the drag source fits beside it.

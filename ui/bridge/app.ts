@@ -1,4 +1,4 @@
-import { invoke } from "./host";
+import { invoke, listen } from "./host";
 
 /** Resolves with the version of the running application, as the host reports it. */
 export function appVersion(): Promise<string> {
@@ -21,4 +21,21 @@ export async function exitApp(code = 0): Promise<void> {
  */
 export async function reportUnsavedChanges(unsaved: boolean): Promise<void> {
   await invoke<unknown>("window.set_unsaved_changes", { unsaved });
+}
+
+/**
+ * Takes the files the system handed to the program (its command line, the file manager, a later
+ * start) since the last call: absolute paths, oldest first. The host forgets them once taken.
+ */
+export async function takeOpenedFiles(): Promise<string[]> {
+  const paths = await invoke<unknown>("app.opened_files");
+  return Array.isArray(paths) ? paths.filter((path): path is string => typeof path === "string") : [];
+}
+
+/**
+ * Calls `callback` whenever the system hands the program more files (take them with
+ * `takeOpenedFiles`); resolves with the function that ends the subscription.
+ */
+export function onOpenedFiles(callback: () => void): Promise<() => void> {
+  return listen("open-files", () => callback());
 }

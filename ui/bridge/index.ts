@@ -16,4 +16,4 @@ export { onDragDrop } from "./dragDrop";
 export type { DragDropEvent } from "./dragDrop";
 export { loadStore } from "./store";
 export type { KeyValueStore, LoadStoreOptions } from "./store";
-export { appVersion, restartApp, exitApp, reportUnsavedChanges } from "./app";
+export { appVersion, restartApp, exitApp, reportUnsavedChanges, takeOpenedFiles, onOpenedFiles } from "./app";

@@ -13,6 +13,7 @@ import { PendingCloseDialog } from "../workspace/UnsavedChangesDialog";
 import { useAutosave } from "../workspace/autosave";
 import { createDocumentActions, type DocumentActions } from "../workspace/documentActions";
 import { useSession } from "../workspace/session";
+import { useOpenedFiles } from "../workspace/openedFiles";
 import { useUnloadGuard } from "../workspace/unloadGuard";
 import { explorerSessionFolder, openFolderFlow } from "../workspace/explorer";
 import { ConflictDialog, reloadConflictedDocument, useExternalChanges } from "../workspace/externalChanges";
@@ -92,6 +93,7 @@ export function App() {
   );
   useAutosave(actions, questionOpen);
   useSession(explorerSessionFolder);
+  useOpenedFiles(actions.openFileByPath, notifyError);
   useUnloadGuard();
 
   const raiseConflict = useCallback((record: DocumentRecord) => {

@@ -145,6 +145,21 @@ function whenHydrated(then: () => void): () => void {
 // twice); every start waits for that one restore before it saves.
 let restoration: Promise<void> | null = null;
 
+function restoredSignal(): { promise: Promise<void>; resolve: () => void } {
+  let resolve: () => void = () => {};
+  const promise = new Promise<void>((done) => (resolve = done));
+  return { promise, resolve };
+}
+let restored = restoredSignal();
+
+/**
+ * Resolves once this program start's session restore has finished. Outside the native host,
+ * where nothing is restored, it never resolves.
+ */
+export function sessionRestored(): Promise<void> {
+  return restored.promise;
+}
+
 /**
  * Inside the native host only: once the settings have loaded, restores the saved session (once
  * per program start) and then keeps saving it. Outside the host it does nothing. Returns the
@@ -155,10 +170,13 @@ export function startSession(folder?: SessionFolder): () => void {
   let stopped = false;
   let stopSaving: (() => void) | null = null;
   const stopWaiting = whenHydrated(() => {
-    restoration ??= restoreSession(
-      useSettingsStore.getState().session,
-      folder && ((path) => folder.openFolder(path)),
-    );
+    if (!restoration) {
+      restoration = restoreSession(
+        useSettingsStore.getState().session,
+        folder && ((path) => folder.openFolder(path)),
+      );
+      void restoration.then(restored.resolve, restored.resolve);
+    }
     void restoration.then(() => {
       if (!stopped) stopSaving = startSessionSaving(folder);
     });
@@ -181,4 +199,5 @@ export function useSession(folder?: SessionFolder): void {
 /** Forgets that the session was restored, as at program start. For tests only. */
 export function resetSessionForTests(): void {
   restoration = null;
+  restored = restoredSignal();
 }

@@ -10,6 +10,7 @@ import { MEDIA_QUERIES } from "../styles/breakpoints";
 import { text } from "../text/catalogue";
 import { PendingCloseDialog } from "../workspace/UnsavedChangesDialog";
 import { useAutosave } from "../workspace/autosave";
+import { FileArrivals } from "../workspace/arrivals/FileArrivals";
 import { createDocumentActions, type DocumentActions } from "../workspace/documentActions";
 import { useSession } from "../workspace/session";
 import { useUnloadGuard } from "../workspace/unloadGuard";
@@ -270,6 +271,7 @@ export function App() {
           }}
         />
       )}
+      <FileArrivals actions={actions} notifyError={notifyError} />
       <Toast message={windowState.toast?.message ?? null} raised={windowState.toast?.raised} onDismiss={dismissToast} />
     </div>
   );

@@ -7,6 +7,7 @@ import { existsSync, realpathSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { afterEach, describe, expect, test } from "vitest";
 import { buildDir, entryUrl, sleep, useApp, xdotool } from "./harness";
+import { tabs, waitFor } from "./page";
 
 const app = useApp("drop");
 const dragSourceBinary = path.join(buildDir, "drag-source");
@@ -30,9 +31,9 @@ afterEach(() => {
   running = undefined;
 });
 
-/** Starts the drag source for file at the top-left corner, clear of the application's window. */
-async function startDragSource(file: string): Promise<DragSource> {
-  const child = spawn(dragSourceBinary, [file, "10", "5"], { stdio: ["pipe", "pipe", "pipe"] });
+/** Starts the drag source for the files at the top-left corner, clear of the application's window. */
+async function startDragSource(file: string, ...more: string[]): Promise<DragSource> {
+  const child = spawn(dragSourceBinary, [file, "10", "5", ...more], { stdio: ["pipe", "pipe", "pipe"] });
   let output = "";
   let errors = "";
   child.stderr.on("data", (chunk) => (errors += chunk));
@@ -182,5 +183,44 @@ describe("dropping files on the window", () => {
     expect(order).not.toContain("drop");
     expect(events.find((e) => e.type === "enter")?.paths).toEqual([file]);
     expect(await app().browser.execute(() => location.href)).toBe(entryUrl);
+    // The overlay came and went, and nothing was opened.
+    await waitFor("the drop overlay to go", async () =>
+      app().browser.execute(() => document.querySelector('[data-testid="drop-overlay"]') === null),
+    );
+    expect((await tabs(app())).map((tab) => tab.title)).not.toContain(file);
+  });
+
+  test("Markdown files dropped together open as tabs; the other files among them are ignored", async () => {
+    const folder = realpathSync(app().work);
+    const first = path.join(folder, "first note.md");
+    const second = path.join(folder, "Second.TXT");
+    const picture = path.join(folder, "picture.png");
+    writeFileSync(first, "# First dropped\n");
+    writeFileSync(second, "Second dropped\n");
+    writeFileSync(picture, "not really a picture");
+    const before = (await tabs(app())).length;
+    const source = await startDragSource(first, picture, second);
+
+    await dragUntil("drop", centre(source.rect), [centre(app().window())]);
+    expect((await dragEvents()).find((e) => e.type === "drop")?.paths).toEqual([first, picture, second]);
+
+    const opened = await waitFor(
+      "the two dropped files as tabs",
+      async () => {
+        const now = await tabs(app());
+        return now.length >= before + 2 ? now : undefined;
+      },
+      15_000,
+    );
+    expect(opened.slice(before).map((tab) => tab.title).sort()).toEqual([first, second].sort());
+    expect(opened.filter((tab) => tab.active)).toHaveLength(1);
+    // Neither the picture nor anything else opened, and no error was shown.
+    await sleep(500);
+    expect(await tabs(app())).toHaveLength(before + 2);
+    expect(await app().browser.execute(() => document.querySelector('[role="status"], [role="alert"]')?.textContent ?? "")).not.toContain(
+      "Could not",
+    );
+    expect(await app().browser.execute(() => document.querySelector('[data-testid="drop-overlay"]'))).toBeNull();
+    await app().screenshot("drop-two-files");
   });
 });

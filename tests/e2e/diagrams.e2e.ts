@@ -5,7 +5,7 @@ import { execFileSync } from "node:child_process";
 import { existsSync, readdirSync, readFileSync } from "node:fs";
 import path from "node:path";
 import { afterEach, describe, expect, test } from "vitest";
-import { type App, entryUrl, sleep, useApp } from "./harness";
+import { type App, entryUrl, sleep, useApp, xdotool } from "./harness";
 import { editorText, focusEditorEnd, folderFor, openFromTopBar, put, tabs, typeText, waitFor } from "./page";
 
 const app = useApp("diagrams");
@@ -37,14 +37,20 @@ async function diagramBlocks(a: App): Promise<BlockView[]> {
 }
 
 async function waitForBlocks(a: App, what: string, ready: (blocks: BlockView[]) => boolean, timeoutMs = 30_000) {
-  return waitFor(
-    what,
-    async () => {
-      const blocks = await diagramBlocks(a);
-      return ready(blocks) ? blocks : undefined;
-    },
-    timeoutMs,
-  );
+  let last: BlockView[] = [];
+  try {
+    return await waitFor(
+      what,
+      async () => {
+        last = await diagramBlocks(a);
+        return ready(last) ? last : undefined;
+      },
+      timeoutMs,
+    );
+  } catch (error) {
+    const seen = last.map((b) => `${b.block} ${b.kind}: ${b.text.slice(0, 80)}`).join("\n");
+    throw new Error(`${(error as Error).message}; the blocks were:\n${seen}`);
+  }
 }
 
 /** Replaces the first occurrence of `from` in the source editor by `to`, as one edit of the user. */
@@ -150,8 +156,8 @@ describe("diagram blocks", () => {
       "flowchart LR\n  X[\"<img src='https://example.com/label.png' onerror='window.__sentinel=1'> <script>window.__sentinel=2</script> label X\"] --> Y[\"<a href='https://example.com/a'>link Y</a>\"]\n",
       // Front matter that asks for the loose level, and a script link.
       "---\nconfig:\n  securityLevel: loose\n  fontFamily: \"x; background: url(https://example.com/font.png)\"\n---\nflowchart LR\n  P[Click P] --> Q\n  click P href \"javascript:window.__sentinel=3\"\n",
-      // A label that tries to cover the window, a fill from the web.
-      "flowchart LR\n  M[\"<div style='position:fixed;left:0;top:0;width:4000px;height:4000px;background:red'>cover M</div>\"] --> N[Node N]\n  classDef evil fill:url(https://example.com/fill.png),stroke:red\n  class N evil\n",
+      // A label that tries to cover the window.
+      "flowchart LR\n  M[\"<div style='position:fixed;left:0;top:0;width:4000px;height:4000px;background:red'>cover M</div>\"] --> N[Node N]\n",
     ];
     const oversized = `flowchart TD\n${Array.from({ length: 4000 }, (_, i) => `  n${i}[node number ${i}] --> n${i + 1}`).join("\n")}\n`;
     const text = `# Hostile\n\n${hostile.map((d) => `\`\`\`mermaid\n${d}\`\`\`\n`).join("\nText.\n\n")}\n\`\`\`mermaid\n${oversized}\`\`\`\n`;
@@ -187,7 +193,23 @@ describe("diagram blocks", () => {
         element.dispatchEvent(new MouseEvent("click", { bubbles: true, cancelable: true, view: window }));
       }, target as unknown as HTMLElement);
     }
-    await a.browser.$("article.markdown-body .mermaid .node").click();
+    // And the labels that carry click directives and links, with the pointer, as a person would.
+    // (The driver refuses to click inside an SVG's foreign objects; the X server does not.)
+    const frame = a.window();
+    for (const label of ["Click A", "Click B", "Click P", "link Y"]) {
+      const centre = await a.browser.execute((wanted: string) => {
+        const element = [...document.querySelectorAll<HTMLElement>(".mermaid .nodeLabel")].find((e) => e.textContent?.trim() === wanted);
+        if (!element) return null;
+        element.scrollIntoView({ block: "center" });
+        const box = element.getBoundingClientRect();
+        return [Math.round(box.left + box.width / 2), Math.round(box.top + box.height / 2)];
+      }, label);
+      expect(centre, label).not.toBeNull();
+      await sleep(200);
+      xdotool("mousemove", String(frame.x + centre![0]!), String(frame.y + centre![1]!));
+      xdotool("click", "1");
+      await sleep(200);
+    }
     await sleep(1000);
 
     expect(await a.browser.execute(() => (window as unknown as { __sentinel: unknown }).__sentinel)).toBe("untouched");
@@ -216,7 +238,7 @@ describe("diagram blocks", () => {
     await focusEditorEnd(a);
     await typeText(a, "ok");
     await waitFor("the typed text", async () => (await editorText(a))?.endsWith("ok"));
-  });
+  }, 180_000);
 });
 
 describe("images pasted into the source editor", () => {

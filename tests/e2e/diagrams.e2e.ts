@@ -6,7 +6,7 @@ import { existsSync, readdirSync, readFileSync } from "node:fs";
 import path from "node:path";
 import { afterEach, describe, expect, test } from "vitest";
 import { type App, entryUrl, sleep, useApp, xdotool } from "./harness";
-import { editorText, focusEditorEnd, folderFor, openFromTopBar, put, tabs, typeText, waitFor } from "./page";
+import { clickButton, editorText, focusEditorEnd, openDialog, folderFor, openFromTopBar, put, tabs, typeText, waitFor } from "./page";
 
 const app = useApp("diagrams");
 
@@ -76,6 +76,8 @@ async function closeAllTabs(a: App): Promise<void> {
       document.querySelector<HTMLElement>('[data-tab-index] [aria-label^="Close"]')?.click();
     });
     await sleep(200);
+    // A document typed into may still wait for its autosave.
+    if (await openDialog(a)) await clickButton(a, '[role="dialog"]', "Don't Save");
   }
 }
 

@@ -60,17 +60,26 @@ async function startDragSource(file: string, ...more: string[]): Promise<DragSou
 const centre = (r: Rect) => [Math.round(r.x + r.width / 2), Math.round(r.y + r.height / 2)] as const;
 
 /**
- * Presses the first button over `from`, moves in small steps to each point of `path` and
- * releases there. GTK starts a drag only after the pointer passed its threshold with the button
+ * Presses the first button over `from`, moves in small steps to each point of `route` (doing
+ * what the route holds between them) and releases there. GTK starts a drag only after the pointer passed its threshold with the button
  * held, and the target answers each motion asynchronously: hence the pauses.
  */
-async function drag(from: readonly [number, number], route: (readonly [number, number])[]): Promise<void> {
+type Point = readonly [number, number];
+/** A point the pointer moves to, or something to do with the button still held there. */
+type Step = Point | (() => Promise<void>);
+
+async function drag(from: Point, route: Step[]): Promise<void> {
   xdotool("mousemove", String(from[0]), String(from[1]));
   await sleep(200);
   xdotool("mousedown", "1");
   await sleep(200);
   let [x, y] = from;
-  for (const [tx, ty] of route) {
+  for (const step of route) {
+    if (typeof step === "function") {
+      await step();
+      continue;
+    }
+    const [tx, ty] = step;
     const steps = 12;
     const [sx, sy] = [x, y];
     for (let i = 1; i <= steps; i++) {
@@ -122,7 +131,7 @@ async function waitForEvent(type: DragEvent["type"], timeoutMs: number): Promise
 }
 
 /** Performs the gesture, once more if the first one never reached the window. */
-async function dragUntil(type: DragEvent["type"], from: readonly [number, number], route: (readonly [number, number])[]) {
+async function dragUntil(type: DragEvent["type"], from: Point, route: Step[]) {
   for (let attempt = 0; attempt < 2; attempt++) {
     await startCollecting();
     await drag(from, route);
@@ -174,8 +183,15 @@ describe("dropping files on the window", () => {
     // Back out above the window, into the empty screen beside the source.
     const outside = [source.rect.x + source.rect.width + 60, Math.max(2, target.y - 40)] as const;
 
-    await dragUntil("leave", centre(source.rect), [[cx, cy], outside]);
+    const overlay = () => app().browser.execute(() => document.querySelector('[data-testid="drop-overlay"]')?.textContent ?? null);
+    let shown: string | null = null;
+    const whileOver = async () => {
+      shown = await waitFor("the drop overlay", overlay, 5_000).catch(() => null);
+      if (shown) await app().screenshot("drop-overlay");
+    };
+    await dragUntil("leave", centre(source.rect), [[cx, cy], whileOver, outside]);
     const events = await dragEvents();
+    expect(shown).toBe("Drop Markdown files to open");
 
     const order = sequence(events);
     expect(order[0]).toBe("enter");

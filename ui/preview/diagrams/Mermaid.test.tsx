@@ -197,6 +197,23 @@ describe("overtaken drawings", () => {
   });
 });
 
+describe("a block built anew for an edited text", () => {
+  it("shows the drawing of the block it replaces until its own is ready", async () => {
+    const { container, rerender } = render(<Mermaid key="old" code="graph OLD" />);
+    await waitForCalls(1);
+    fake.calls[0]!.finish('<svg id="old"></svg>');
+    await settle();
+
+    // The preview keys blocks by their text: an edit replaces the block.
+    rerender(<Mermaid key="new" code="graph NEW" />);
+    expect(container.querySelector("svg")?.id).toBe("old");
+    await waitForCalls(2);
+    fake.calls[1]!.finish('<svg id="new"></svg>');
+    await settle();
+    expect(container.querySelector("svg")?.id).toBe("new");
+  });
+});
+
 describe("a diagram that cannot be drawn", () => {
   it("shows its text unchanged in the error form, and is drawn again once fixed", async () => {
     const broken = "\n  graph TD; A-->\n";

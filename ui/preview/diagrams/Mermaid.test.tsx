@@ -3,6 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { cleanup, render } from "../../components/testRender";
 import { useSettingsStore } from "../../stores/settingsStore";
 import { MAX_DIAGRAM_TEXT, setDiagramLibraryLoader, type DiagramLibrary } from "./diagramLibrary";
+import { isEditOf } from "./isEditOf";
 import { Mermaid, REDRAW_DELAY_MS } from "./Mermaid";
 
 interface Call {
@@ -211,6 +212,24 @@ describe("a block built anew for an edited text", () => {
     fake.calls[1]!.finish('<svg id="new"></svg>');
     await settle();
     expect(container.querySelector("svg")?.id).toBe("new");
+  });
+
+  it("another diagram coming into view starts empty instead of showing one that went", async () => {
+    const { container, rerender } = render(<Mermaid key="one" code={"flowchart LR\n  A --> B\n"} />);
+    await waitForCalls(1);
+    fake.calls[0]!.finish('<svg id="one"></svg>');
+    await settle();
+    rerender(<Mermaid key="two" code={"sequenceDiagram\n  Alice->>Bob: Hi\n"} />);
+    expect(container.querySelector("svg")).toBeNull();
+  });
+
+  it.each([
+    ["graph TD; A-->B", "graph TD; A-->BC", true],
+    ["graph TD; A-->B", "graph TD; X-->B", true],
+    ["flowchart LR\n  A --> B\n", "sequenceDiagram\n  Alice->>Bob: Hi\n", false],
+    ["", "graph", false],
+  ])("%j then %j is one edit: %s", (a, b, expected) => {
+    expect(isEditOf(a, b)).toBe(expected);
   });
 });
 

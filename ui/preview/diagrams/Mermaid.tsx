@@ -1,6 +1,7 @@
 import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import { useTheme } from "../../shell/useTheme";
 import { drawDiagram } from "./diagramLibrary";
+import { isEditOf } from "./isEditOf";
 
 /**
  * Quiet time after a change of a drawn diagram's text before it is drawn again. Drawing runs on
@@ -22,19 +23,25 @@ interface Drawing {
 }
 
 // The preview builds a block anew when its text changes, so a diagram being edited is a new
-// block each time. Drawings of blocks that went away are offered, in order, to blocks that
-// appear in the same update, to show until their own drawing is ready: the page does not
-// collapse and jump while someone types in a diagram.
-const released: string[] = [];
+// block each time. Drawings of blocks that went away are offered to blocks that appear in the
+// same update with nearly the same text, to show until their own drawing is ready: the page does
+// not collapse and jump while someone types in a diagram. (Blocks that only scroll in and out of
+// view have other texts, and start empty.)
+const released: Array<{ code: string; svg: string }> = [];
 let releaseTimer: ReturnType<typeof setTimeout> | null = null;
 
-function release(svg: string): void {
+function release(code: string, svg: string): void {
   if (svg === "") return;
-  released.push(svg);
+  released.push({ code, svg });
   releaseTimer ??= setTimeout(() => {
     released.length = 0;
     releaseTimer = null;
   }, 0);
+}
+
+function adopt(code: string): string | undefined {
+  const index = released.findIndex((entry) => isEditOf(entry.code, code));
+  return index < 0 ? undefined : released.splice(index, 1)[0]!.svg;
 }
 
 /**
@@ -51,13 +58,13 @@ export function Mermaid({ code }: { code: string }) {
   const runs = useRef(0);
   // Until a first drawing (or failure) is on the screen there is nothing to keep showing.
   const shown = useRef(false);
-  const lastSvg = useRef("");
-  lastSvg.current = drawing.svg;
+  const last = useRef({ code, svg: drawing.svg });
+  last.current = { code, svg: drawing.svg };
 
   useLayoutEffect(() => {
-    const adopted = released.shift();
+    const adopted = adopt(last.current.code);
     if (adopted !== undefined) setDrawing((own) => (own.svg === "" && !own.failed ? { svg: adopted, failed: false } : own));
-    return () => release(lastSvg.current);
+    return () => release(last.current.code, last.current.svg);
   }, []);
 
   useEffect(() => {

@@ -7,6 +7,7 @@ import { existsSync, realpathSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { afterEach, describe, expect, test } from "vitest";
 import { buildDir, entryUrl, sleep, useApp, xdotool } from "./harness";
+import { tabs, waitFor } from "./page";
 
 const app = useApp("drop");
 const dragSourceBinary = path.join(buildDir, "drag-source");
@@ -30,9 +31,9 @@ afterEach(() => {
   running = undefined;
 });
 
-/** Starts the drag source for file at the top-left corner, clear of the application's window. */
-async function startDragSource(file: string): Promise<DragSource> {
-  const child = spawn(dragSourceBinary, [file, "10", "5"], { stdio: ["pipe", "pipe", "pipe"] });
+/** Starts the drag source for the files at the top-left corner, clear of the application's window. */
+async function startDragSource(file: string, ...more: string[]): Promise<DragSource> {
+  const child = spawn(dragSourceBinary, [file, "10", "5", ...more], { stdio: ["pipe", "pipe", "pipe"] });
   let output = "";
   let errors = "";
   child.stderr.on("data", (chunk) => (errors += chunk));
@@ -59,17 +60,26 @@ async function startDragSource(file: string): Promise<DragSource> {
 const centre = (r: Rect) => [Math.round(r.x + r.width / 2), Math.round(r.y + r.height / 2)] as const;
 
 /**
- * Presses the first button over `from`, moves in small steps to each point of `path` and
- * releases there. GTK starts a drag only after the pointer passed its threshold with the button
+ * Presses the first button over `from`, moves in small steps to each point of `route` (doing
+ * what the route holds between them) and releases there. GTK starts a drag only after the pointer passed its threshold with the button
  * held, and the target answers each motion asynchronously: hence the pauses.
  */
-async function drag(from: readonly [number, number], route: (readonly [number, number])[]): Promise<void> {
+type Point = readonly [number, number];
+/** A point the pointer moves to, or something to do with the button still held there. */
+type Step = Point | (() => Promise<void>);
+
+async function drag(from: Point, route: Step[]): Promise<void> {
   xdotool("mousemove", String(from[0]), String(from[1]));
   await sleep(200);
   xdotool("mousedown", "1");
   await sleep(200);
   let [x, y] = from;
-  for (const [tx, ty] of route) {
+  for (const step of route) {
+    if (typeof step === "function") {
+      await step();
+      continue;
+    }
+    const [tx, ty] = step;
     const steps = 12;
     const [sx, sy] = [x, y];
     for (let i = 1; i <= steps; i++) {
@@ -121,7 +131,7 @@ async function waitForEvent(type: DragEvent["type"], timeoutMs: number): Promise
 }
 
 /** Performs the gesture, once more if the first one never reached the window. */
-async function dragUntil(type: DragEvent["type"], from: readonly [number, number], route: (readonly [number, number])[]) {
+async function dragUntil(type: DragEvent["type"], from: Point, route: Step[]) {
   for (let attempt = 0; attempt < 2; attempt++) {
     await startCollecting();
     await drag(from, route);
@@ -173,8 +183,15 @@ describe("dropping files on the window", () => {
     // Back out above the window, into the empty screen beside the source.
     const outside = [source.rect.x + source.rect.width + 60, Math.max(2, target.y - 40)] as const;
 
-    await dragUntil("leave", centre(source.rect), [[cx, cy], outside]);
+    const overlay = () => app().browser.execute(() => document.querySelector('[data-testid="drop-overlay"]')?.textContent ?? null);
+    let shown: string | null = null;
+    const whileOver = async () => {
+      shown = await waitFor("the drop overlay", overlay, 5_000).catch(() => null);
+      if (shown) await app().screenshot("drop-overlay");
+    };
+    await dragUntil("leave", centre(source.rect), [[cx, cy], whileOver, outside]);
     const events = await dragEvents();
+    expect(shown).toBe("Drop Markdown files to open");
 
     const order = sequence(events);
     expect(order[0]).toBe("enter");
@@ -182,5 +199,44 @@ describe("dropping files on the window", () => {
     expect(order).not.toContain("drop");
     expect(events.find((e) => e.type === "enter")?.paths).toEqual([file]);
     expect(await app().browser.execute(() => location.href)).toBe(entryUrl);
+    // The overlay came and went, and nothing was opened.
+    await waitFor("the drop overlay to go", async () =>
+      app().browser.execute(() => document.querySelector('[data-testid="drop-overlay"]') === null),
+    );
+    expect((await tabs(app())).map((tab) => tab.title)).not.toContain(file);
+  });
+
+  test("Markdown files dropped together open as tabs; the other files among them are ignored", async () => {
+    const folder = realpathSync(app().work);
+    const first = path.join(folder, "first note.md");
+    const second = path.join(folder, "Second.TXT");
+    const picture = path.join(folder, "picture.png");
+    writeFileSync(first, "# First dropped\n");
+    writeFileSync(second, "Second dropped\n");
+    writeFileSync(picture, "not really a picture");
+    const before = (await tabs(app())).length;
+    const source = await startDragSource(first, picture, second);
+
+    await dragUntil("drop", centre(source.rect), [centre(app().window())]);
+    expect((await dragEvents()).find((e) => e.type === "drop")?.paths).toEqual([first, picture, second]);
+
+    const opened = await waitFor(
+      "the two dropped files as tabs",
+      async () => {
+        const now = await tabs(app());
+        return now.length >= before + 2 ? now : undefined;
+      },
+      15_000,
+    );
+    expect(opened.slice(before).map((tab) => tab.title).sort()).toEqual([first, second].sort());
+    expect(opened.filter((tab) => tab.active)).toHaveLength(1);
+    // Neither the picture nor anything else opened, and no error was shown.
+    await sleep(500);
+    expect(await tabs(app())).toHaveLength(before + 2);
+    expect(await app().browser.execute(() => document.querySelector('[role="status"], [role="alert"]')?.textContent ?? "")).not.toContain(
+      "Could not",
+    );
+    expect(await app().browser.execute(() => document.querySelector('[data-testid="drop-overlay"]'))).toBeNull();
+    await app().screenshot("drop-two-files");
   });
 });

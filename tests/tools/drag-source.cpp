@@ -1,7 +1,7 @@
-// A small window that offers one file as a drag source, for tests that drag files onto the
+// A small window that offers files as a drag source, for tests that drag files onto the
 // application under Xvfb with xdotool.
 //
-//   drag-source <file> [x y]
+//   drag-source <file> [x y] [<more files>...]
 //
 // The window (200×80) is placed at x, y (default 10, 5). Once it is on screen it prints
 // "ready <x> <y> <width> <height>" on stdout, so that the caller knows where to press the
@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -21,7 +22,7 @@ constexpr int kHeight = 80;
 constexpr guint kLifetimeSeconds = 60;
 
 struct Source {
-    std::string uri;
+    std::vector<std::string> uris;
     GtkWidget* window = nullptr;
     bool announced = false;
 };
@@ -29,9 +30,11 @@ struct Source {
 void on_drag_data_get(GtkWidget*, GdkDragContext*, GtkSelectionData* selection, guint, guint,
                       gpointer data) {
     auto* source = static_cast<Source*>(data);
-    gchar* uris[] = {const_cast<gchar*>(source->uri.c_str()), nullptr};
-    gtk_selection_data_set_uris(selection, uris);
-    std::printf("sent %s\n", source->uri.c_str());
+    std::vector<gchar*> uris;
+    for (auto& uri : source->uris) uris.push_back(const_cast<gchar*>(uri.c_str()));
+    uris.push_back(nullptr);
+    gtk_selection_data_set_uris(selection, uris.data());
+    for (auto& uri : source->uris) std::printf("sent %s\n", uri.c_str());
     std::fflush(stdout);
 }
 
@@ -53,21 +56,37 @@ gboolean on_map(GtkWidget* widget, GdkEvent*, gpointer data) {
     return FALSE;
 }
 
+bool is_number(const char* text) {
+    if (*text == '\0') return false;
+    for (; *text != '\0'; ++text) {
+        if (*text < '0' || *text > '9') return false;
+    }
+    return true;
+}
+
+std::string uri_of(const char* path) {
+    GFile* file = g_file_new_for_commandline_arg(path);
+    gchar* uri = g_file_get_uri(file);
+    g_object_unref(file);
+    std::string result = uri;
+    g_free(uri);
+    return result;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     gtk_init(&argc, &argv);
-    if (argc != 2 && argc != 4) {
-        std::fprintf(stderr, "usage: %s <file> [x y]\n", argv[0]);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s <file> [x y] [<more files>...]\n", argv[0]);
         return 2;
     }
-    GFile* file = g_file_new_for_commandline_arg(argv[1]);
-    gchar* uri = g_file_get_uri(file);
-    g_object_unref(file);
-    Source source{uri};
-    g_free(uri);
-    const int x = argc == 4 ? std::atoi(argv[2]) : 10;
-    const int y = argc == 4 ? std::atoi(argv[3]) : 5;
+    const bool placed = argc >= 4 && is_number(argv[2]) && is_number(argv[3]);
+    Source source;
+    source.uris.push_back(uri_of(argv[1]));
+    for (int i = placed ? 4 : 2; i < argc; ++i) source.uris.push_back(uri_of(argv[i]));
+    const int x = placed ? std::atoi(argv[2]) : 10;
+    const int y = placed ? std::atoi(argv[3]) : 5;
 
     source.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     GtkWindow* window = GTK_WINDOW(source.window);

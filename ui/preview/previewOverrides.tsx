@@ -1,6 +1,7 @@
 import { useState, type ComponentProps, type JSX, type MouseEvent, type RefObject } from "react";
 import type { Components, ExtraProps } from "react-markdown";
 import { isHosted, openWithSystem } from "../bridge";
+import { PreviewCode } from "./diagrams/PreviewCode";
 import { followFragmentLink } from "./previewScroll";
 import { imageSourceCandidates } from "./resolveImageSource";
 import styles from "./MarkdownPreview.module.css";
@@ -21,7 +22,8 @@ type Props<Tag extends keyof JSX.IntrinsicElements> = ComponentProps<Tag> & Extr
 
 /**
  * The element overrides of the preview: links leave the application (or jump inside the page),
- * images load from the document's folder, task boxes edit the source. Build the table only when
+ * images load from the document's folder, task boxes edit the source, mermaid blocks become
+ * diagrams. Build the table only when
  * an option changes: a new table makes every element of the page render again.
  */
 export function createPreviewOverrides({ basePath, toggleTask, scroller, onFragmentJump }: PreviewOverrideOptions): Components {
@@ -79,7 +81,7 @@ export function createPreviewOverrides({ basePath, toggleTask, scroller, onFragm
     );
   }
 
-  return { a: PreviewLink, img: PreviewImage, input: PreviewInput, table: PreviewTable };
+  return { a: PreviewLink, code: PreviewCode, img: PreviewImage, input: PreviewInput, table: PreviewTable };
 }
 
 /** An image that moves on to the next of its `sources` each time one fails to load. */

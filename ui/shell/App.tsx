@@ -11,6 +11,7 @@ import { MEDIA_QUERIES } from "../styles/breakpoints";
 import { text } from "../text/catalogue";
 import { PendingCloseDialog } from "../workspace/UnsavedChangesDialog";
 import { useAutosave } from "../workspace/autosave";
+import { FileArrivals } from "../workspace/arrivals/FileArrivals";
 import { createDocumentActions, type DocumentActions } from "../workspace/documentActions";
 import { useSession } from "../workspace/session";
 import { useOpenedFiles } from "../workspace/openedFiles";
@@ -278,6 +279,7 @@ export function App() {
           }}
         />
       )}
+      <FileArrivals actions={actions} notifyError={notifyError} />
       <Toast message={windowState.toast?.message ?? null} raised={windowState.toast?.raised} onDismiss={dismissToast} />
     </div>
   );

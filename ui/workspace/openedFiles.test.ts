@@ -4,7 +4,8 @@ import { resetSettingsForTests, useSettingsStore, type Session } from "../stores
 import { type FakeHost, installFakeHost, removeFakeHost } from "../test/fakeHost";
 import { text } from "../text/catalogue";
 import { createDocumentActions, type DocumentActions } from "./documentActions";
-import { isMarkdownPath, startOpenedFiles } from "./openedFiles";
+import { startOpenedFiles } from "./openedFiles";
+import { isMarkdownPath } from "./paths";
 import { resetSessionForTests, startSession } from "./session";
 
 const docs = () => useDocumentStore.getState();

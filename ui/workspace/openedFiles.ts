@@ -3,13 +3,7 @@ import { isHosted, onOpenedFiles, takeOpenedFiles } from "../bridge";
 import { text } from "../text/catalogue";
 import type { NotifyError } from "./documentActions";
 import { sessionRestored } from "./session";
-
-const MARKDOWN_PATH = /\.(md|markdown|mdx|txt)$/i;
-
-/** True when `path` ends with a dot and md, markdown, mdx or txt, in any case. */
-export function isMarkdownPath(path: string): boolean {
-  return MARKDOWN_PATH.test(path);
-}
+import { isMarkdownPath } from "./paths";
 
 /**
  * Opens files the system handed over as if each had been chosen through "Open File": the

@@ -34,3 +34,13 @@ export function replaceExtension(name: string, ext: string): string {
   const dot = name.lastIndexOf(".");
   return dot > 0 ? `${name.slice(0, dot)}.${ext}` : `${name}.${ext}`;
 }
+
+const MARKDOWN_PATH = /\.(md|markdown|mdx|txt)$/i;
+
+/**
+ * True when `path` names a Markdown or text file by its extension (md, markdown, mdx or txt, in
+ * any case): the files that open as tabs when the system hands them over or they are dropped.
+ */
+export function isMarkdownPath(path: string): boolean {
+  return MARKDOWN_PATH.test(path);
+}

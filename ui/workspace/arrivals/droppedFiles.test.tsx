@@ -3,7 +3,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { cleanup, render } from "../../components/testRender";
 import { type FakeHost, installFakeHost, removeFakeHost } from "../../test/fakeHost";
 import type { DocumentActions } from "../documentActions";
-import { isMarkdownPath, markdownPathsOf } from "./droppedFiles";
+import { markdownPathsOf } from "./droppedFiles";
+import { isMarkdownPath } from "../paths";
 import { FileArrivals } from "./FileArrivals";
 
 describe("the Markdown file pattern for drops", () => {

@@ -2,13 +2,7 @@
 // on the window. The host reports the drag as native events with real paths.
 import { useEffect, useState } from "react";
 import { isHosted, onDragDrop } from "../../bridge";
-
-const MARKDOWN_PATH = /\.(md|markdown|mdx|txt)$/i;
-
-/** True when `path` names a Markdown or text file by its extension (md, markdown, mdx, txt, any case). */
-export function isMarkdownPath(path: string): boolean {
-  return MARKDOWN_PATH.test(path);
-}
+import { isMarkdownPath } from "../paths";
 
 /** The dropped `paths` that name Markdown or text files, in the order they were dropped. */
 export function markdownPathsOf(paths: readonly string[]): string[] {

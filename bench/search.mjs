@@ -13,11 +13,14 @@ const DELAY_MS = 300;
 const QUERY = "quasar";
 // What the panel is asked, each finding exactly the lines grep finds: the plain text (the
 // default), an expression with a literal part (the host sends only the documents holding
-// "quas"), and one with none, for which every document's text goes to the page.
+// "quas"), one with none (the host tests the expression itself and sends only the documents it
+// matches), and one with a lookahead and no literal, the one kind the host cannot test for the
+// page, for which every document's text goes to the page.
 const QUERIES = [
   { label: `text "${QUERY}"`, query: QUERY, regex: false },
   { label: "expression /quas.r/", query: "quas.r", regex: true },
   { label: `expression /${QUERY}|${QUERY.toUpperCase()}/`, query: `${QUERY}|${QUERY.toUpperCase()}`, regex: true },
+  { label: "expression /(?=q)[q][u][a][s][a][r]/", query: "(?=q)[q][u][a][s][a][r]", regex: true },
 ];
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 

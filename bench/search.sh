@@ -14,8 +14,10 @@
 # each line in the page and rendering the result. grep runs as a separate process each time on
 # a warm cache, right before each run of the panel, so that both meet the same load of a shared
 # machine. Printed, for a text query (the host then sends only the documents that hold it), an
-# expression with a literal part (likewise) and an expression without one (every document's text
-# is sent to the page): medians over the runs, their ratio, and the host's reads alone. The tree listing itself (read_dir_tree) is timed
+# expression with a literal part (likewise), an expression without one (the host runs the
+# expression itself and sends only the documents it matches) and one with a lookahead and no
+# literal (every document's text is sent to the page): medians over the runs, their ratio, and
+# the host's reads alone. The tree listing itself (read_dir_tree) is timed
 # by bench/workspace.sh and is not part of either figure.
 set -euo pipefail
 

@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import type { TreeNode } from "../bridge";
 import type { DocumentRead, RequiredMatch, RequiredText } from "../bridge/fs";
 import { NO_OPTIONS, type SearchOptions } from "./pattern";
-import { BATCH_SIZE, filePathsOf, searchFolder, type DocumentReader } from "./searchFolder";
+import { BATCH_SIZE, REQUESTS_IN_FLIGHT, filePathsOf, searchFolder, type DocumentReader } from "./searchFolder";
 
 const file = (path: string): TreeNode => ({ path, name: path.split("/").pop()!, isDir: false, children: [] });
 const folder = (path: string, children: TreeNode[]): TreeNode => ({
@@ -81,9 +81,10 @@ describe("searchFolder", () => {
     const files = Object.fromEntries(paths.map((p, i) => [p, i % 100 === 0 ? "needle" : "hay"]));
     const { read, requests, answered } = hostOver(files, 200);
     const result = await search(flatTree(paths), "needle", read);
-    expect(result!.files.map((f) => f.path)).toStrictEqual(["/w/0.md", "/w/100.md", "/w/200.md"]);
-    // Every file was asked for, in order, and the batches join without a gap.
-    expect(answered).toStrictEqual(paths);
+    expect(result!.files.map((f) => f.path)).toStrictEqual(paths.filter((_, i) => i % 100 === 0));
+    // Every file was answered; one asked for again after a full answer is answered twice.
+    expect([...new Set(answered)].sort()).toStrictEqual([...paths].sort());
+    for (const request of requests.slice(1)) expect(paths.indexOf(request.paths[0])).toBeGreaterThan(0);
     expect(requests.length).toBeGreaterThan(3);
     expect(requests.every((r) => r.paths.length <= BATCH_SIZE)).toBe(true);
   });
@@ -129,6 +130,7 @@ describe("searchFolder", () => {
     };
     const result = await searchFolder(flatTree(paths), "zzz", NO_OPTIONS, () => cancelled, cancellingRead);
     expect(result).toBeNull();
-    expect(requests).toHaveLength(1);
+    // Only the requests already under way when the first answer came; none after it.
+    expect(requests).toHaveLength(REQUESTS_IN_FLIGHT);
   });
 });

@@ -29,7 +29,9 @@ export const MAX_TOTAL_MATCHES = 500;
 /** Matches collected per file. */
 export const MAX_FILE_MATCHES = 50;
 /** Paths asked for in one host request. */
-export const BATCH_SIZE = 256;
+export const BATCH_SIZE = 512;
+/** Host requests of one search under way at once. */
+export const REQUESTS_IN_FLIGHT = 2;
 
 /** Reads documents in batches; the host's {@link readDocuments} unless a test gives another. */
 export type DocumentReader = (
@@ -78,32 +80,44 @@ export async function searchFolder(
   const paths = filePathsOf(root);
   const files: FileMatches[] = [];
   let total = 0;
-  let next = 0;
-  while (next < paths.length) {
-    if (isCancelled()) return null;
-    const batch = paths.slice(next, next + BATCH_SIZE);
-    let answers: DocumentRead[];
-    try {
-      answers = await read(batch, required, match);
-    } catch {
-      // The whole request failed: its files count as unreadable, as one failed read would.
-      answers = batch.map(() => false);
+  const request = (start: number) => {
+    const batch = paths.slice(start, start + BATCH_SIZE);
+    // A failed request counts its files as unreadable, as one failed read would.
+    const answers = read(batch, required, match).catch(() => batch.map((): DocumentRead => false));
+    return { start, batch, answers };
+  };
+  // Requests in flight, in path order, each starting where the one before it ends: the host
+  // reads the next batches on its workers while this one is matched here.
+  const pending: ReturnType<typeof request>[] = [];
+  const topUp = (from: number) => {
+    let start = pending.length > 0 ? pending[pending.length - 1].start + BATCH_SIZE : from;
+    while (pending.length < REQUESTS_IN_FLIGHT && start < paths.length && !isCancelled()) {
+      pending.push(request(start));
+      start += BATCH_SIZE;
     }
+  };
+  topUp(0);
+  while (pending.length > 0) {
+    const { start, batch, answers: answered } = pending.shift()!;
+    const answers = await answered;
     if (isCancelled()) return null;
-    let used = 0;
-    for (; used < batch.length; used++) {
-      const text = answers[used];
-      // The answer was full: the next request starts at this file.
-      if (text === null || text === undefined) break;
+    // The answer was full where the first null stands: the next request starts at that file.
+    let used = answers.findIndex((text) => text === null || text === undefined);
+    if (used < 0) used = batch.length;
+    // A host that answers nothing for the first file would otherwise be asked forever.
+    const next = start + Math.max(used, 1);
+    // Requests that started past a file this answer had no room for are asked again from it.
+    if (pending.length > 0 && pending[0].start !== next) pending.length = 0;
+    topUp(next);
+    for (let index = 0; index < used; index++) {
+      const text = answers[index];
       if (typeof text !== "string" || !mayMatch(text)) continue;
       const matches = matchLines(text, pattern, Math.min(MAX_FILE_MATCHES, MAX_TOTAL_MATCHES - total));
       if (matches.length === 0) continue;
-      files.push({ path: batch[used], name: fileNameOf(batch[used]), matches });
+      files.push({ path: batch[index], name: fileNameOf(batch[index]), matches });
       total += matches.length;
       if (total >= MAX_TOTAL_MATCHES) return { files, totalMatches: total, truncated: true };
     }
-    // A host that answers nothing for the first file would otherwise be asked forever.
-    next += Math.max(used, 1);
   }
   return { files, totalMatches: total, truncated: false };
 }

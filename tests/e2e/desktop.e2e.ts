@@ -132,20 +132,32 @@ describe("a second start while the window is open", () => {
 describe("a restart while a session bus is present", () => {
   it("leaves the new program with the one window instead of handing itself back", async () => {
     const a = app();
-    const oldPid = windowPids()[0];
+    const [oldWindow] = visibleWindows();
+    const [oldPid] = windowPids();
+    // The program starts again in place of the old one: the same process and perhaps even the
+    // same window id, so the old window is marked to tell the new one from it.
+    const marker = "tindra-before-restart";
+    xdotool("set_window", "--classname", marker, oldWindow);
+    const marked = () => {
+      try {
+        return xdotool("search", "--classname", `^${marker}$`).split("\n").filter(Boolean);
+      } catch {
+        return [];
+      }
+    };
+    expect(marked()).toEqual([oldWindow]);
     // Asked for after the script has answered: the program ends while the restart runs.
     await a.browser.execute(() => {
       const bridge = (window as unknown as { __TINDRA__: { invoke(c: string, a: unknown): Promise<unknown> } }).__TINDRA__;
       setTimeout(() => void bridge.invoke("process.restart", {}).catch(() => {}), 300);
     });
+    // Had the new start handed itself back to the old program over the bus, no window would come.
     try {
-      await waitFor("the restarted program's window, and only that one", async () => {
-        const pids = windowPids();
-        return pids.length === 1 && pids[0] !== oldPid;
-      }, 30_000);
+      await waitFor("the restarted program's window, and only that one", async () => visibleWindows().length === 1 && marked().length === 0, 30_000);
+      expect(windowPids()).toEqual([oldPid]);
     } finally {
-      // The restarted program is nobody's child here: end it by its window.
-      for (const pid of windowPids().filter((pid) => pid !== oldPid)) await endProcessTree(pid);
+      // The restarted program no longer answers the driver: end it by its window.
+      for (const pid of windowPids()) await endProcessTree(pid);
     }
   });
 });

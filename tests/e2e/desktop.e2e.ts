@@ -138,14 +138,14 @@ describe("a restart while a session bus is present", () => {
     // same window id, so the old window is marked to tell the new one from it.
     const marker = "tindra-before-restart";
     xdotool("set_window", "--classname", marker, oldWindow);
-    const marked = () => {
+    const withClass = (name: string) => {
       try {
-        return xdotool("search", "--classname", `^${marker}$`).split("\n").filter(Boolean);
+        return xdotool("search", "--classname", `^${name}$`).split("\n").filter(Boolean);
       } catch {
         return [];
       }
     };
-    expect(marked()).toEqual([oldWindow]);
+    expect(withClass(marker)).toEqual([oldWindow]);
     // Asked for after the script has answered: the program ends while the restart runs.
     await a.browser.execute(() => {
       const bridge = (window as unknown as { __TINDRA__: { invoke(c: string, a: unknown): Promise<unknown> } }).__TINDRA__;
@@ -153,7 +153,12 @@ describe("a restart while a session bus is present", () => {
     });
     // Had the new start handed itself back to the old program over the bus, no window would come.
     try {
-      await waitFor("the restarted program's window, and only that one", async () => visibleWindows().length === 1 && marked().length === 0, 30_000);
+      // Told by what it is, not by the old one being gone: a window on its way out may already
+      // have lost its marks while it is still listed.
+      await waitFor("the restarted program's window, and only that one", async () => {
+        const windows = visibleWindows();
+        return windows.length === 1 && withClass("tindra-markdown").includes(windows[0]) && !withClass(marker).includes(windows[0]);
+      }, 30_000);
       expect(windowPids()).toEqual([oldPid]);
     } finally {
       // The restarted program no longer answers the driver: end it by its window.

@@ -1,7 +1,7 @@
 import { countLineBreaks } from "../lineBreaks";
 import type { RenderedBlock } from "./protocol";
 import { renderBlock, type BlockSource } from "./renderBlock";
-import { MIN_BLOCK_CHARS, normaliseLabel, splitBlocks, type SourceBlock } from "./splitBlocks";
+import { MIN_BLOCK_CHARS, normaliseLabel, resplitBlocks, type SourceBlock, type SplitText } from "./splitBlocks";
 
 /** A block of the page: which rendering it shows and where its source starts. */
 export interface LaidOutBlock {
@@ -50,34 +50,44 @@ export class BlockSession {
   /** @param minChars the shortest block to cut (see {@link splitBlocks}). */
   constructor(private readonly minChars = MIN_BLOCK_CHARS) {}
 
-  // Rendering inputs the receiver holds, by their key.
+  // Rendering inputs the receiver holds, by their key: blocks that use no definitions of other
+  // blocks by their text alone, the others by the text of the definitions around them too.
   private held = new Map<string, number>();
+  private heldInContext = new Map<string, number>();
+  // The last text cut into blocks, which the next one is cut again from where it differs.
+  private previous: SplitText = { text: "", blocks: [] };
   private nextKey = 1;
   // Labels referred to by a block's text, kept while the block exists.
   private referencesByText = new Map<string, Set<string>>();
 
   /** Renders `text`, posting updates; stops early when `pause` says a newer text came. */
   async render(text: string, generation: number, pacing: RenderPacing): Promise<void> {
-    const blocks = splitBlocks(text, this.minChars);
+    const blocks = resplitBlocks(this.previous, text, this.minChars);
+    this.previous = { text, blocks };
     const sources = this.sourcesOf(blocks);
     const keys = new Map<string, number>();
+    const keysInContext = new Map<string, number>();
     const layout: LaidOutBlock[] = [];
-    const pending: Array<[string, number, BlockSource]> = [];
+    const pending: Array<[BlockSource, number, string]> = [];
     sources.forEach((source, index) => {
-      const id = `${source.before}\u0000${source.text}\u0000${source.after}`;
-      let key = keys.get(id) ?? this.held.get(id);
+      const plain = source.before === "" && source.after === "";
+      // A block's text keeps its hash from one text to the next, so finding it costs nothing
+      // however long the document; a joined string would be hashed again every time.
+      const id = plain ? source.text : contextId(source);
+      const own = plain ? keys : keysInContext;
+      let key = own.get(id) ?? (plain ? this.held : this.heldInContext).get(id);
       if (key === undefined) {
         key = this.nextKey++;
-        pending.push([id, key, source]);
+        pending.push([source, key, id]);
       }
-      keys.set(id, key);
+      own.set(id, key);
       const next = blocks[index + 1]?.line ?? blocks[index].line + countLineBreaks(source.text) + 1;
       layout.push({ key, line: blocks[index].line, chars: source.text.length, lines: next - blocks[index].line });
     });
 
     let update: RenderUpdate = { generation, layout, rendered: [], done: false };
     let postedLayout = false;
-    for (const [id, key, source] of pending) {
+    for (const [source, key, id] of pending) {
       let rendered: RenderedBlock;
       try {
         rendered = renderBlock(source);
@@ -87,7 +97,7 @@ export class BlockSession {
       }
       update.rendered.push([key, rendered]);
       // The receiver keeps every rendering it is sent until a finished text leaves it out.
-      this.held.set(id, key);
+      (source.before === "" && source.after === "" ? this.held : this.heldInContext).set(id, key);
       const paused = pacing.pause?.() ?? null;
       if (paused) {
         pacing.post(update);
@@ -99,12 +109,14 @@ export class BlockSession {
     if (!postedLayout) update.layout = layout;
     update.done = true;
     this.held = keys;
+    this.heldInContext = keysInContext;
     pacing.post(update);
   }
 
   /** Forgets what the receiver holds: the next text renders every block. */
   reset(): void {
     this.held.clear();
+    this.heldInContext.clear();
     this.referencesByText.clear();
   }
 
@@ -142,6 +154,10 @@ export class BlockSession {
     this.referencesByText = references;
     return sources;
   }
+}
+
+function contextId(source: BlockSource): string {
+  return `${source.before}\u0000${source.text}\u0000${source.after}`;
 }
 
 // Every bracketed text of a block, normalised as a label: what it may refer to.

@@ -1,5 +1,5 @@
 import { BlockSession } from "./blockSession";
-import type { RenderReply } from "./protocol";
+import { applyEdit, type RenderReply } from "./protocol";
 import type { Renderer } from "./renderClient";
 
 /**
@@ -8,15 +8,19 @@ import type { Renderer } from "./renderClient";
  */
 export function createInlineRenderer(receive: (reply: RenderReply) => void): Renderer {
   const sessions = new Map<number, BlockSession>();
+  const texts = new Map<number, string>();
   return {
     send(request) {
       if (request.type === "close") {
         sessions.delete(request.session);
+        texts.delete(request.session);
         return;
       }
+      const text = request.type === "edit" ? applyEdit(texts.get(request.session) ?? "", request) : request.text;
+      texts.set(request.session, text);
       let session = sessions.get(request.session);
       if (!session) sessions.set(request.session, (session = new BlockSession()));
-      void session.render(request.text, request.generation, {
+      void session.render(text, request.generation, {
         post: (update) => receive({ session: request.session, update }),
       });
     },

@@ -3,7 +3,27 @@ import type { RenderUpdate } from "./blockSession";
 /** A request to the rendering worker. */
 export type RenderRequest =
   | { type: "render"; session: number; generation: number; text: string }
+  | TextEdit
   | { type: "close"; session: number };
+
+/**
+ * A change of the session's last text: `remove` units from `at` replaced by `insert`. Typing into
+ * a long document sends these rather than the whole text, whose copy would cost the page's
+ * thread more than the keystroke itself.
+ */
+export interface TextEdit {
+  type: "edit";
+  session: number;
+  generation: number;
+  at: number;
+  remove: number;
+  insert: string;
+}
+
+/** The text `edit` makes of `text`. */
+export function applyEdit(text: string, edit: TextEdit): string {
+  return text.slice(0, edit.at) + edit.insert + text.slice(edit.at + edit.remove);
+}
 
 /** A message from the rendering worker: an update of one page. */
 /**

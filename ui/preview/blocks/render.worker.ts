@@ -2,13 +2,15 @@
 // Renders previews away from the page's thread, so that typing never waits for a page. One
 // worker serves every open preview; each has its own session and only its newest text counts.
 import { BlockSession } from "./blockSession";
-import { WORKER_READY, type RenderReply, type RenderRequest } from "./protocol";
+import { applyEdit, WORKER_READY, type RenderReply, type RenderRequest } from "./protocol";
 
 /** How long the worker renders before it posts what it has and looks at newer messages. */
 const SLICE_MS = 24;
 
 const sessions = new Map<number, BlockSession>();
 const latest = new Map<number, number>();
+// The newest text of each session, which the page's edits apply to.
+const texts = new Map<number, string>();
 
 // A new task of the worker's loop, after the messages already waiting (timers would be
 // throttled after a few nested rounds).
@@ -31,12 +33,15 @@ self.onmessage = (event: MessageEvent<RenderRequest>) => {
   if (request.type === "close") {
     sessions.delete(request.session);
     latest.delete(request.session);
+    texts.delete(request.session);
     waitingTexts.delete(request.session);
     return;
   }
+  const text = request.type === "edit" ? applyEdit(texts.get(request.session) ?? "", request) : request.text;
+  texts.set(request.session, text);
   latest.set(request.session, request.generation);
   const first = !waitingTexts.has(request.session);
-  waitingTexts.set(request.session, { generation: request.generation, text: request.text });
+  waitingTexts.set(request.session, { generation: request.generation, text });
   // Starts after the messages already queued, which may hold a newer text of the session.
   if (first) void nextTask().then(() => renderWaiting(request.session));
 };

@@ -1,4 +1,5 @@
 import type { LaidOutBlock } from "./blockSession";
+import { commonEnds } from "../../editor/commonEnds";
 import { WORKER_READY, type RenderedBlock, type RenderReply, type RenderRequest } from "./protocol";
 
 /**
@@ -37,6 +38,8 @@ interface SessionState {
   onPage: (page: RenderedPage) => void;
   generation: number;
   text: string;
+  /** Whether the renderer holds `text`, so that the next text can go as an edit of it. */
+  rendererHas: boolean;
   cache: Map<number, RenderedBlock>;
   layout: LaidOutBlock[] | null;
   /** Whether a whole page is shown, so that a newer text waits until it is complete. */
@@ -76,7 +79,7 @@ let rendererReady = false;
 /** Opens a rendering session whose pages are handed to `onPage`. */
 export function openRenderSession(onPage: (page: RenderedPage) => void): RenderSession {
   const id = nextSession++;
-  sessions.set(id, { onPage, generation: 0, text: "", cache: new Map(), layout: null, shown: false, busy: false, partialAt: 0,
+  sessions.set(id, { onPage, generation: 0, text: "", rendererHas: false, cache: new Map(), layout: null, shown: false, busy: false, partialAt: 0,
     sentAt: Number.NEGATIVE_INFINITY, waitingText: null, sendTimer: null });
   return {
     render(text) {
@@ -109,17 +112,26 @@ export function openRenderSession(onPage: (page: RenderedPage) => void): RenderS
 }
 
 function sendText(id: number, state: SessionState, text: string): void {
-  state.generation++;
+  const previous = state.text;
+  const generation = ++state.generation;
   state.text = text;
   state.busy = true;
   state.sentAt = Date.now();
-  send({ type: "render", session: id, generation: state.generation, text });
+  if (state.rendererHas) {
+    // Only what changed: copying a whole long text to the worker costs more than the keystroke.
+    const { prefix, suffix } = commonEnds(previous, text);
+    const insert = text.slice(prefix, text.length - suffix);
+    send({ type: "edit", session: id, generation, at: prefix, remove: previous.length - suffix - prefix, insert });
+  } else {
+    send({ type: "render", session: id, generation, text });
+  }
+  state.rendererHas = true;
 }
 
 function send(request: RenderRequest): void {
   renderer ??= createRenderer();
   renderer.send(request);
-  if (request.type === "render") watchdog.arm();
+  if (request.type !== "close") watchdog.arm();
 }
 
 function receive(reply: RenderReply | typeof WORKER_READY): void {
@@ -185,6 +197,7 @@ const watchdog = {
     renderer = null;
     rendererReady = false;
     for (const state of sessions.values()) {
+      state.rendererHas = false;
       state.cache.clear();
       state.layout = null;
       if (state.busy) {
@@ -229,6 +242,7 @@ export function useRenderer(factory: RendererFactory): void {
   rendererFactory = factory;
   renderer = null;
   rendererReady = false;
+  for (const state of sessions.values()) state.rendererHas = false;
   if (watchdog.timer !== null) clearTimeout(watchdog.timer);
   watchdog.timer = null;
 }

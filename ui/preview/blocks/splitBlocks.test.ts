@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { splitBlocks } from "./splitBlocks";
+import { resplitBlocks, splitBlocks, type SplitText } from "./splitBlocks";
 
 /** The first line of every block of `text`. */
 function starts(text: string): number[] {
@@ -55,5 +55,62 @@ describe("splitBlocks", () => {
     expect(first.labels).toEqual(["one", "two words"]);
     expect(first.definitions).toBe('[One]: /1\n[two  words]: /2 "t"');
     expect(second.labels).toEqual([]);
+  });
+});
+
+describe("resplitBlocks", () => {
+  // Pieces that change how the text around them is cut.
+  const pieces = [
+    "x", "\n", "\n\n", "# Head\n\n", "```\n", "~~~\n\n", "$$\n", "<div>\n\n", "</div>\n", "<!--\n\n",
+    "-->\n", "- item\n\n", "  indented\n", "[ref]: /target\n", "---\n", "\r\n", "text [ref] more\n\n",
+  ];
+  const paragraphs = Array.from({ length: 160 }, (_, n) =>
+    [`Paragraph ${n} ${"word ".repeat(n % 9)}`, n % 7 === 0 ? "```\ncode\n\n```" : "", n % 11 === 0 ? "- a\n\n- b" : ""]
+      .filter(Boolean)
+      .join("\n\n"),
+  );
+  const base = `${paragraphs.join("\n\n")}\n`;
+
+  function random(seed: number): () => number {
+    let state = seed;
+    return () => (state = (state * 1103515245 + 12345) % 2147483648) / 2147483648;
+  }
+
+  it.each([0, 300, 2_000])("cuts exactly as a whole new cut after each of many edits (blocks of %i)", (minChars) => {
+    const next = random(minChars + 7);
+    let previous: SplitText = { text: base, blocks: splitBlocks(base, minChars) };
+    for (let step = 0; step < 300; step++) {
+      const text = previous.text;
+      const at = Math.floor(next() * (text.length + 1));
+      const remove = next() < 0.4 ? Math.floor(next() * 40) : 0;
+      const insert = next() < 0.8 ? pieces[Math.floor(next() * pieces.length)] : "";
+      const edited = text.slice(0, at) + insert + text.slice(at + remove);
+      const blocks = resplitBlocks(previous, edited, minChars);
+      expect(blocks, `step ${step}: ${JSON.stringify(insert)} at ${at}, ${remove} removed`).toEqual(
+        splitBlocks(edited, minChars),
+      );
+      previous = { text: edited, blocks };
+    }
+  });
+
+  it("cuts the whole text again when footnotes come or go", () => {
+    const previous = { text: base, blocks: splitBlocks(base, 300) };
+    const withNote = `${base}\n[^1]: note\n`;
+    const whole = resplitBlocks(previous, withNote, 300);
+    expect(whole).toEqual(splitBlocks(withNote, 300));
+    expect(whole).toHaveLength(1);
+    const without = `${base}\nno note\n`;
+    expect(resplitBlocks({ text: withNote, blocks: whole }, without, 300)).toEqual(splitBlocks(without, 300));
+  });
+
+  it("keeps the blocks away from an edit", () => {
+    const previous = { text: base, blocks: splitBlocks(base, 300) };
+    const at = base.indexOf("Paragraph 80");
+    const blocks = resplitBlocks(previous, `${base.slice(0, at)}new words ${base.slice(at)}`, 300);
+    const kept = blocks.filter((block) => previous.blocks.some((old) => old.text === block.text));
+    expect(previous.blocks.length).toBeGreaterThan(10);
+    expect(blocks.length - kept.length).toBeLessThanOrEqual(2);
+    expect(blocks[0]).toBe(previous.blocks[0]);
+    expect(blocks.at(-1)!.text).toBe(previous.blocks.at(-1)!.text);
   });
 });

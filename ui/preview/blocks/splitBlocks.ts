@@ -1,7 +1,11 @@
+import { commonEnds } from "../../editor/commonEnds";
+
 /** One stretch of a document that renders the same on its own as inside the whole text. */
 export interface SourceBlock {
   /** The block's source, with the blank lines that follow it. */
   text: string;
+  /** Where the block starts in the document, in UTF-16 units. */
+  start: number;
   /** 1-based line of the document on which the block starts. */
   line: number;
   /**
@@ -68,13 +72,89 @@ const LEAKING_INLINE = new Set(
  * its notes are numbered and gathered across the whole text.
  */
 export function splitBlocks(text: string, minChars = MIN_BLOCK_CHARS): SourceBlock[] {
-  if (FOOTNOTE_DEFINITION.test(text)) {
-    return [{ text, line: 1, ...definitionsOf([]) }];
-  }
+  if (FOOTNOTE_DEFINITION.test(text)) return [wholeText(text)];
+  return cutFrom(text, 0, 1, minChars, null).blocks;
+}
 
+/** A text and its blocks as {@link splitBlocks} or {@link resplitBlocks} cut it. */
+export interface SplitText {
+  text: string;
+  blocks: SourceBlock[];
+}
+
+/**
+ * The blocks of `text`, exactly as {@link splitBlocks} cuts them, found by cutting again only
+ * around what changed since `previous`: every cut is made where the text is in the same state
+ * (nothing open, after a blank line), so the cutting can start at the last cut before the change
+ * and stop at the first cut after it that the previous text had too. Blocks outside that stretch
+ * are those of `previous`, with their lines moved.
+ */
+export function resplitBlocks(previous: SplitText, text: string, minChars = MIN_BLOCK_CHARS): SourceBlock[] {
+  const old = previous.text;
+  if (text === old) return previous.blocks;
+  const wasWhole = previous.blocks.length === 1 && FOOTNOTE_DEFINITION.test(old);
+  if (wasWhole || FOOTNOTE_DEFINITION.test(text)) return splitBlocks(text, minChars);
+
+  const { prefix, suffix } = commonEnds(old, text);
+  const blocks = previous.blocks;
+  // The last block whose first line lies wholly before the change, line break included: the
+  // cut before it stays, as does every cut before that.
+  let first = 0;
+  for (let low = 1, high = blocks.length - 1; low <= high; ) {
+    const middle = (low + high) >> 1;
+    if (lineEnd(old, blocks[middle].start) < prefix) {
+      first = middle;
+      low = middle + 1;
+    } else {
+      high = middle - 1;
+    }
+  }
+  if (first === 0) return splitBlocks(text, minChars);
+
+  const shift = text.length - old.length;
+  const changedUntil = text.length - suffix;
+  const oldStarts = new Map<number, number>();
+  for (let index = first + 1; index < blocks.length; index++) oldStarts.set(blocks[index].start, index);
+
+  const cut = cutFrom(text, blocks[first].start, blocks[first].line, minChars, (at) =>
+    at >= changedUntil && oldStarts.has(at - shift),
+  );
+  const result = blocks.slice(0, first);
+  // New blocks get a copy of their text: sharing the whole text would keep every version of it
+  // alive for as long as one of its blocks stays unchanged.
+  for (const block of cut.blocks) {
+    result.push({ ...block, text: ownCopy(block.text), definitions: ownCopy(block.definitions) });
+  }
+  if (cut.stoppedAt === null) return result;
+
+  const resume = oldStarts.get(cut.stoppedAt - shift)!;
+  const lineShift = cut.stoppedLine - blocks[resume].line;
+  for (let index = resume; index < blocks.length; index++) {
+    const block = blocks[index];
+    result.push(lineShift === 0 && shift === 0 ? block : { ...block, start: block.start + shift, line: block.line + lineShift });
+  }
+  return result;
+}
+
+interface Cut {
+  blocks: SourceBlock[];
+  /** Where cutting stopped because `stop` said so: the start of the block it did not cut. */
+  stoppedAt: number | null;
+  stoppedLine: number;
+}
+
+// Cuts `text` from `from`, where a block starts on line `firstLine` with nothing open, to its
+// end, or until `stop` accepts the start of a new block.
+function cutFrom(
+  text: string,
+  from: number,
+  firstLine: number,
+  minChars: number,
+  stop: ((at: number) => boolean) | null,
+): Cut {
   const blocks: SourceBlock[] = [];
-  let blockStart = 0;
-  let blockLine = 1;
+  let blockStart = from;
+  let blockLine = firstLine;
   let definitionParagraphs: string[] = [];
   let definition: string[] | null = null;
 
@@ -85,24 +165,26 @@ export function splitBlocks(text: string, minChars = MIN_BLOCK_CHARS): SourceBlo
   let hasListItem = false;
   let previousBlank = true;
 
-  let lineNumber = 0;
-  let at = 0;
+  let lineNumber = firstLine - 1;
+  let at = from;
 
-  // Front matter belongs to the first block, whatever it holds.
-  const bom = text.startsWith("\uFEFF") ? 1 : 0;
-  const firstEnd = lineEnd(text, bom);
-  if (FRONT_MATTER_FENCE.test(text.slice(bom, firstEnd))) {
-    const closing = text.slice(bom, bom + 3);
-    let next = firstEnd + 1;
-    lineNumber = 1;
-    while (next <= text.length) {
-      const end = lineEnd(text, next);
-      lineNumber++;
-      const line = text.slice(next, end);
-      next = end + 1;
-      if (line.startsWith(closing) && FRONT_MATTER_FENCE.test(line)) break;
+  if (from === 0) {
+    // Front matter belongs to the first block, whatever it holds.
+    const bom = text.startsWith("\uFEFF") ? 1 : 0;
+    const firstEnd = lineEnd(text, bom);
+    if (FRONT_MATTER_FENCE.test(text.slice(bom, firstEnd))) {
+      const closing = text.slice(bom, bom + 3);
+      let next = firstEnd + 1;
+      lineNumber = 1;
+      while (next <= text.length) {
+        const end = lineEnd(text, next);
+        lineNumber++;
+        const line = text.slice(next, end);
+        next = end + 1;
+        if (line.startsWith(closing) && FRONT_MATTER_FENCE.test(line)) break;
+      }
+      at = Math.min(next, text.length + 1);
     }
-    at = Math.min(next, text.length + 1);
   }
 
   while (at <= text.length) {
@@ -132,7 +214,8 @@ export function splitBlocks(text: string, minChars = MIN_BLOCK_CHARS): SourceBlo
         !FRONT_MATTER_FENCE.test(line) &&
         !(hasListItem && LIST_ITEM.test(line));
       if (mayCut) {
-        blocks.push({ text: text.slice(blockStart, at), line: blockLine, ...definitionsOf(definitionParagraphs) });
+        blocks.push(block(text.slice(blockStart, at), blockStart, blockLine, definitionParagraphs));
+        if (stop?.(at)) return { blocks, stoppedAt: at, stoppedLine: lineNumber };
         blockStart = at;
         blockLine = lineNumber;
         definitionParagraphs = [];
@@ -158,8 +241,21 @@ export function splitBlocks(text: string, minChars = MIN_BLOCK_CHARS): SourceBlo
   }
 
   if (definition) definitionParagraphs.push(definition.join("\n"));
-  blocks.push({ text: text.slice(blockStart), line: blockLine, ...definitionsOf(definitionParagraphs) });
-  return blocks;
+  blocks.push(block(text.slice(blockStart), blockStart, blockLine, definitionParagraphs));
+  return { blocks, stoppedAt: null, stoppedLine: 0 };
+}
+
+function wholeText(text: string): SourceBlock {
+  return block(text, 0, 1, []);
+}
+
+function block(text: string, start: number, line: number, definitionParagraphs: string[]): SourceBlock {
+  return { text, start, line, ...definitionsOf(definitionParagraphs) };
+}
+
+// A string with the same text that holds its own characters rather than part of a longer text's.
+function ownCopy(text: string): string {
+  return ` ${text}`.slice(1);
 }
 
 /** The normalised label of a reference or definition: white space collapsed, lower case. */

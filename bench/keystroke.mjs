@@ -21,7 +21,7 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 // ---------------------------------------------------------------------------------------------
 // The generated document: headings, paragraphs, bullet and numbered lists and fenced code, in
 // sections that differ by their numbers, until the size is reached. The marker sits in the
-// first paragraph; the last heading tells when the whole preview has been rendered.
+// first paragraph.
 
 const WORDS = (
   "orbit moon ring planet comet drift signal window harbour lantern meadow river copper " +
@@ -210,11 +210,12 @@ const OPEN_FILE = `
   window.__TINDRA__.invoke("test.queue_dialog_answers", { answers: [file] }).then(() => {
     const button = [...document.querySelectorAll("header button")].find((b) => b.textContent.includes("Open File"));
     button.click();
+    // A long page draws only the blocks near the view, so the whole document is there once the
+    // article stops being busy, not once its last heading is drawn.
     const poll = () => {
       const article = document.querySelector("article.markdown-body");
-      const headings = article ? article.querySelectorAll("h2") : [];
-      const last = headings[headings.length - 1];
-      if (last && last.textContent === "The end" && document.querySelector(".cm-content")) {
+      const complete = article && article.getAttribute("aria-busy") === "false" && article.textContent.length > 0;
+      if (complete && document.querySelector(".cm-content")) {
         requestAnimationFrame(() => done({ ms: performance.now() - started, chars: article.textContent.length }));
       } else {
         setTimeout(poll, 20);

@@ -11,7 +11,7 @@
 # autosave switched off in its settings file so that no background write of a multi-megabyte
 # file lands inside a measurement. The document is opened through the top bar's Open File button
 # with the test build's dialog answer, in the default split view, and the run waits until the
-# preview shows the document's last heading.
+# preview has rendered the whole document (its article is no longer busy).
 #
 # A keystroke is made in the page as the editing engine makes one: the caret is placed after a
 # marker word near the top, and document.execCommand("insertText") inserts one character into

@@ -1,7 +1,14 @@
 import { Text } from "@codemirror/state";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { flushPendingEdits, hasPendingEdits, registerPendingEdits } from "../../stores/pendingEdits";
-import { IMMEDIATE_REPORT_CHARS, REPORT_COST_FACTOR, TextReporter, type AfterFrame } from "./textReports";
+import {
+  IMMEDIATE_REPORT_CHARS,
+  REPORT_COST_FACTOR,
+  REPORT_MAX_WAIT_MS,
+  REPORT_QUIET_MS,
+  TextReporter,
+  type AfterFrame,
+} from "./textReports";
 
 const doc = (text: string) => Text.of(text.split("\n"));
 const long = (mark: string) => doc(`${"x".repeat(IMMEDIATE_REPORT_CHARS)}${mark}`);
@@ -51,7 +58,7 @@ describe("handing an editor's text over", () => {
     const { reporter, runFrame, scheduled } = harness();
     const deliver = vi.fn();
     for (const mark of ["a", "ab", "abc"]) reporter.edited(long(mark), "a", deliver);
-    expect(scheduled).toHaveLength(1);
+    expect(scheduled.filter((entry) => !entry.cancelled)).toHaveLength(1);
     runFrame();
     expect(deliver).toHaveBeenCalledExactlyOnceWith(long("abc").toString());
   });
@@ -81,14 +88,35 @@ describe("handing an editor's text over", () => {
     expect(second).toHaveBeenCalledExactlyOnceWith(long("second").toString());
   });
 
+  it("waits for typing to pause, but no longer than the longest wait", () => {
+    const { reporter, scheduled, tick } = harness();
+    const deliver = vi.fn();
+    const waits: number[] = [];
+    for (let key = 0; key < 8; key++) {
+      reporter.edited(long(`k${key}`), "a", deliver);
+      waits.push(scheduled.at(-1)!.delay);
+      tick(30);
+    }
+    // The first key goes right after its frame; the next ones, 30 ms apart, put it off by the
+    // quiet time each, until the longest wait is near.
+    const expected = waits.map((_, key) =>
+      key === 0 ? 0 : Math.max(0, Math.min(REPORT_QUIET_MS, REPORT_MAX_WAIT_MS - 30 * key)),
+    );
+    expect(waits).toEqual(expected);
+    expect(waits[1]).toBe(REPORT_QUIET_MS);
+    expect(waits.at(-1)).toBe(0);
+    expect(scheduled.filter((entry) => !entry.cancelled)).toHaveLength(1);
+    expect(deliver).not.toHaveBeenCalled();
+  });
+
   it("waits a few times the last hand-over's cost before the next one while typing goes on", () => {
     const { reporter, scheduled, runFrame, tick } = harness();
-    const deliver = vi.fn(() => tick(10));
+    const deliver = vi.fn(() => tick(100));
     reporter.edited(long("a"), "a", deliver);
     expect(scheduled[0].delay).toBe(0);
     runFrame();
     reporter.edited(long("ab"), "a", deliver);
-    expect(scheduled[0].delay).toBe(REPORT_COST_FACTOR * 10);
+    expect(scheduled.at(-1)!.delay).toBe(REPORT_COST_FACTOR * 100);
   });
 
   it("still counts the edit as handed over when the owner fails to take it", () => {

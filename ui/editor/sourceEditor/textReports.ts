@@ -2,12 +2,21 @@ import type { Text } from "@codemirror/state";
 import { setHoldsPendingEdits } from "../../stores/pendingEdits";
 
 /**
- * Texts shorter than this are handed over on every keystroke. Longer ones are handed over just
- * after the frame that shows the keystroke: turning a multi-megabyte document into one string,
- * storing it and drawing what depends on it takes longer than a frame, and the person must see
- * the character they typed first.
+ * Texts shorter than this are handed over on every keystroke. Longer ones are handed over after
+ * the frame that shows the keystroke, once typing pauses: turning a multi-megabyte document into
+ * one string, storing it and drawing what depends on it takes longer than a frame, and the person
+ * must see the character they typed first, and the next one as soon.
  */
 export const IMMEDIATE_REPORT_CHARS = 100_000;
+
+/**
+ * A keystroke made within this long of the one before counts as typing going on: the long text
+ * is then handed over once no key came for this long...
+ */
+export const REPORT_QUIET_MS = 40;
+
+/** ...and while typing goes on, no later than this after the first edit it has not seen. */
+export const REPORT_MAX_WAIT_MS = 150;
 
 /**
  * While typing goes on, a long text is handed over again only after this many times the last
@@ -47,6 +56,9 @@ export class TextReporter {
   private cancelTimer: (() => void) | null = null;
   private holds = false;
   private readyAt = 0;
+  // When the oldest edit not handed over yet was made, and when the last one was.
+  private waitingSince = 0;
+  private lastEditAt = Number.NEGATIVE_INFINITY;
 
   constructor(
     private readonly afterFrame: AfterFrame = afterNextFrame,
@@ -68,13 +80,24 @@ export class TextReporter {
       return;
     }
     this.setHolds(true);
+    const now = this.now();
+    const typing = now - this.lastEditAt < REPORT_QUIET_MS;
+    this.lastEditAt = now;
     if (this.cancelTimer === null) {
-      const wait = Math.max(0, this.readyAt - this.now());
-      this.cancelTimer = this.afterFrame(() => {
-        this.cancelTimer = null;
-        this.flush();
-      }, wait);
+      this.waitingSince = now;
+    } else {
+      this.cancelTimer();
     }
+    // A single keystroke goes right after its frame. While typing goes on, each keystroke puts
+    // the hand-over off until typing pauses, up to the longest wait. Either way handing over
+    // never takes more than a part of the page's thread.
+    const untilLongest = this.waitingSince + REPORT_MAX_WAIT_MS - now;
+    const pause = typing ? Math.min(REPORT_QUIET_MS, untilLongest) : 0;
+    const wait = Math.max(0, pause, this.readyAt - now);
+    this.cancelTimer = this.afterFrame(() => {
+      this.cancelTimer = null;
+      this.flush();
+    }, wait);
   }
 
   /** True while an edit has not been handed over yet. */

@@ -93,12 +93,13 @@ export function resplitBlocks(previous: SplitText, text: string, minChars = MIN_
   const old = previous.text;
   if (text === old) return previous.blocks;
   const wasWhole = previous.blocks.length === 1 && FOOTNOTE_DEFINITION.test(old);
-  if (wasWhole || FOOTNOTE_DEFINITION.test(text)) return splitBlocks(text, minChars);
+  if (previous.blocks.length === 0 || wasWhole || FOOTNOTE_DEFINITION.test(text)) return splitBlocks(text, minChars);
 
   const { prefix, suffix } = commonEnds(old, text);
   const blocks = previous.blocks;
   // The last block whose first line lies wholly before the change, line break included: the
-  // cut before it stays, as does every cut before that.
+  // cut before it stays, as does every cut before that. The first block is cut again from the
+  // start of the text, front matter and all.
   let first = 0;
   for (let low = 1, high = blocks.length - 1; low <= high; ) {
     const middle = (low + high) >> 1;
@@ -109,7 +110,6 @@ export function resplitBlocks(previous: SplitText, text: string, minChars = MIN_
       high = middle - 1;
     }
   }
-  if (first === 0) return splitBlocks(text, minChars);
 
   const shift = text.length - old.length;
   const changedUntil = text.length - suffix;

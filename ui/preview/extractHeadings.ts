@@ -16,19 +16,48 @@ export interface HeadingEntry {
 const FENCE = /^\s*(```|~~~)/;
 const ATX_HEADING = /^(#{1,6})\s+(.*?)\s*#*\s*$/;
 
+/** A heading as found in one stretch of the source, before ids are given. */
+export interface FoundHeading {
+  level: number;
+  text: string;
+  /** 0-based line within the stretch. */
+  line: number;
+}
+
+/** Which fence a stretch of source starts or ends inside: its opening marker, or null. */
+export type FenceState = "```" | "~~~" | null;
+
 /**
  * The ATX headings of `text` in source order, skipping lines inside fenced code blocks. Only
  * headings that start in the first column count; setext headings and headings nested in quotes
  * or lists are left out, as the outline lists what a reader can find by scanning the source.
  */
 export function extractHeadings(text: string): HeadingEntry[] {
+  return withSlugs(scanHeadings(text, null).found, 1);
+}
+
+/** Gives `found` (lines counted from `firstLine`) their ids, unique in the order given. */
+export function withSlugs(found: readonly FoundHeading[], firstLine: number): HeadingEntry[] {
   const slugger = createHeadingSlugger();
-  const headings: HeadingEntry[] = [];
-  let fence: string | null = null;
+  return found.map((heading) => ({
+    level: heading.level,
+    text: heading.text,
+    line: firstLine + heading.line,
+    slug: slugger.slug(heading.text),
+  }));
+}
+
+/**
+ * The headings of one stretch of source that starts inside `fence` (null: outside any), and the
+ * fence it ends inside. A stretch must start at the beginning of a line.
+ */
+export function scanHeadings(text: string, fence: FenceState): { found: FoundHeading[]; fence: FenceState } {
+  const found: FoundHeading[] = [];
+  let open = fence;
 
   // Only lines that open with "#", "```" or "~~~" (after white space) can matter; the search
   // finds them without cutting a long text into lines.
-  let line = 1;
+  let line = 0;
   let counted = 0;
   for (const match of text.matchAll(CANDIDATE_LINE)) {
     const start = match.index;
@@ -42,20 +71,21 @@ export function extractHeadings(text: string): HeadingEntry[] {
     const fenceMatch = FENCE.exec(source);
     if (fenceMatch) {
       // A tilde line cannot close a backtick fence (and the other way round).
-      if (fence === null) fence = fenceMatch[1];
-      else if (fence === fenceMatch[1]) fence = null;
+      const marker = fenceMatch[1] as "```" | "~~~";
+      if (open === null) open = marker;
+      else if (open === marker) open = null;
       continue;
     }
-    if (fence !== null) continue;
+    if (open !== null) continue;
 
     const heading = ATX_HEADING.exec(source);
     if (!heading) continue;
     const headingText = heading[2].trim();
     if (headingText === "") continue;
-    headings.push({ level: heading[1].length, text: headingText, line, slug: slugger.slug(headingText) });
+    found.push({ level: heading[1].length, text: headingText, line });
   }
 
-  return headings;
+  return { found, fence: open };
 }
 
 // The start of every line whose first characters other than white space are "#", "```" or "~~~".

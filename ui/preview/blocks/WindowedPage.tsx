@@ -34,6 +34,14 @@ interface Anchor {
   top: number;
 }
 
+// Stands for the end of the page: a reader who went to the end stays there while the blocks
+// drawn there take their real heights, which may differ from the guessed ones.
+const PAGE_END: Anchor = { key: "", top: 0 };
+
+function atPageEnd(view: HTMLElement | null): boolean {
+  return view !== null && view.scrollTop > 0 && view.scrollTop + view.clientHeight >= view.scrollHeight - 1;
+}
+
 /**
  * The blocks of a page, each in its own wrapper (margins collapse through it, so the page looks
  * the same). A long page draws only the blocks in and around the visible part, with spaces of
@@ -86,7 +94,7 @@ export const WindowedPage = memo(function WindowedPage({ blocks, components, scr
     const clamped = clampRange(next, blocks.length);
     setRange((current) => {
       if (current.from === clamped.from && current.to === clamped.to) return current;
-      anchor.current = anchorOf(list.current, scroller.current);
+      anchor.current = atPageEnd(scroller.current) ? PAGE_END : anchorOf(list.current, scroller.current);
       return clamped;
     });
   }, [rangeInView, blocks.length, scroller]);
@@ -174,7 +182,9 @@ export const WindowedPage = memo(function WindowedPage({ blocks, components, scr
     // Keep the block the reader looked at where it was.
     const held = anchor.current;
     anchor.current = null;
-    if (held) {
+    if (held === PAGE_END) {
+      view.scrollTop = view.scrollHeight;
+    } else if (held) {
       const element = start.querySelector<HTMLElement>(`:scope > [data-block="${CSS.escape(held.key)}"]`);
       if (element) {
         const moved = element.getBoundingClientRect().top - held.top;
@@ -194,8 +204,12 @@ export const WindowedPage = memo(function WindowedPage({ blocks, components, scr
         changed = true;
       }
     }
-    if (changed) setMeasures((count) => count + 1);
-    else follow();
+    if (changed) {
+      if (atPageEnd(view)) anchor.current = PAGE_END;
+      setMeasures((count) => count + 1);
+    } else {
+      follow();
+    }
   });
 
   // The drawn range, plus pinned blocks outside it, in order; a space stands for every gap.

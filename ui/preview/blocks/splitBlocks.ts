@@ -28,7 +28,7 @@ interface Fence {
  * Blocks are cut no shorter than this: rendering a block has a cost of its own, and a change
  * re-renders its whole block, so a few screens of text are the right size.
  */
-export const MIN_BLOCK_CHARS = 1_000;
+export const MIN_BLOCK_CHARS = 2_000;
 
 const BLANK = /^[ \t]*\r?$/;
 const CODE_FENCE = /^ {0,3}(`{3,}|~{3,})(.*)$/;

@@ -4,13 +4,13 @@ import { cleanup, render } from "../../components/testRender";
 import { resetDocumentsForTests, useDocumentStore } from "../../stores/documentStore";
 import { useEditorBridge, type EditorOperations } from "../../stores/editorBridge";
 import { text } from "../../text/catalogue";
-import { extractHeadings } from "../extractHeadings";
+import { scanHeadings } from "../extractHeadings";
 import { OutlinePanel } from "./OutlinePanel";
 
-// The real extraction, watched, so a test can tell whether the panel ran it again.
+// The real search, watched, so a test can tell whether the panel ran it again.
 vi.mock("../extractHeadings", async (importOriginal) => {
   const original = await importOriginal<typeof import("../extractHeadings")>();
-  return { ...original, extractHeadings: vi.fn(original.extractHeadings) };
+  return { ...original, scanHeadings: vi.fn(original.scanHeadings) };
 });
 
 const documents = () => useDocumentStore.getState();
@@ -107,7 +107,7 @@ describe("OutlinePanel states", () => {
 
   it("extracts the headings again only when the text changes", () => {
     const id = open("# One");
-    const extract = vi.mocked(extractHeadings);
+    const extract = vi.mocked(scanHeadings);
     extract.mockClear();
     const { rerender } = render(<OutlinePanel />);
     expect(extract).toHaveBeenCalledTimes(1);
@@ -119,7 +119,7 @@ describe("OutlinePanel states", () => {
     expect(extract.mock.calls.map(([content]) => content)).toEqual(["# One", "# Other", "# One"]);
 
     act(() => documents().setContent(id, "# One\n# Two"));
-    expect(extract).toHaveBeenLastCalledWith("# One\n# Two");
+    expect(extract).toHaveBeenLastCalledWith("# One\n# Two", null);
     expect(shown().map(([, label]) => label)).toEqual(["One", "Two"]);
   });
 });

@@ -1,8 +1,9 @@
-import { useMemo, type CSSProperties } from "react";
+import { memo, useMemo, useState, type CSSProperties } from "react";
 import { useDocumentStore, type DocumentState } from "../../stores/documentStore";
 import { useEditorBridge } from "../../stores/editorBridge";
 import { text } from "../../text/catalogue";
-import { extractHeadings, type HeadingEntry } from "../extractHeadings";
+import type { HeadingEntry } from "../extractHeadings";
+import { HeadingIndex } from "./headingIndex";
 import styles from "./OutlinePanel.module.css";
 
 // Selecting the text itself (a string) keeps the panel from rendering again when anything else
@@ -26,7 +27,9 @@ function jumpTo(entry: HeadingEntry): void {
  */
 export function OutlinePanel() {
   const content = useDocumentStore(activeContent);
-  const headings = useMemo(() => (content === null ? null : extractHeadings(content)), [content]);
+  // Typing into a long document searches again only the stretch that changed.
+  const [index] = useState(() => new HeadingIndex());
+  const headings = useMemo(() => (content === null ? null : index.headings(content)), [content, index]);
 
   if (headings === null) {
     return (
@@ -60,7 +63,8 @@ export function OutlinePanel() {
   );
 }
 
-function OutlineEntry({ entry }: { entry: HeadingEntry }) {
+// Memoised: an entry a keystroke did not change stays the same object and is not drawn again.
+const OutlineEntry = memo(function OutlineEntry({ entry }: { entry: HeadingEntry }) {
   // The stylesheet turns `--level` into the indentation, so the depth stays a design decision.
   const style = { "--level": entry.level - 1 } as CSSProperties;
   const badgeClass = entry.level === 1 ? `${styles.badge} ${styles.badgeTop}` : styles.badge;
@@ -76,4 +80,4 @@ function OutlineEntry({ entry }: { entry: HeadingEntry }) {
       <span className={styles.label}>{entry.text}</span>
     </button>
   );
-}
+});

@@ -101,6 +101,9 @@ both launch 5M 5M "${launch[@]}" --runs "$LARGE_RUNS" --warmup 0 --timeout "$TIM
 # A program that never goes idle gets each key after 5 s of waiting, as a person would type
 # anyway, and the keys stop after 30 s.
 typing=("${launch[@]}" --click 0.35,0.5 --idle-wait 5 --keys-budget 30)
+# The floor: what typing costs with a document too small for its size to matter.
+both typing type2K 2K "${typing[@]}" --runs "$TYPING_RUNS" --timeout "$TIMEOUT" --keys "$KEYS" --burst 200 \
+  --interval 30 --burst-timeout 15000
 both typing type1M 1M "${typing[@]}" --runs "$TYPING_RUNS" --timeout "$TIMEOUT" --keys "$KEYS" --burst 200 \
   --interval 30 --burst-timeout 15000
 # The same with the sidebar's Problems tab shown (its tab is the last of the sidebar's row, partly in view).

@@ -5,7 +5,7 @@
 
 RESULTS_DIR holds bench.py's JSON lines, one file per measurement, named ROLE_WHAT.jsonl with
 ROLE "app" (the program) or "bare" (the bare GTK + WebKitGTK window) and WHAT one of empty, 2K,
-1M, 5M (launch runs) or type1M, type5M, type25M (typing runs, whose launch part also gives the
+1M, 5M (launch runs) or type2K, type1M, type5M, type25M (typing runs, whose launch part also gives the
 start and memory figures of the 25 MiB document).
 
 Each row shows the program's figure, the bare window's figure from the same run, their ratio,
@@ -107,6 +107,11 @@ ROWS = [
      "<= without", lambda a, b, q: a <= WITHOUT.get("p90", INF) + 2),
     ("Burst of 200 keys, 1 MB: still after last key", "type1M", "ms", burst_drain_ms, "<= 100 ms",
      lambda a, b, q: a <= 100),
+    # The floor of this way of measuring: the same keys and burst typed into a 2 KB document, where
+    # the bare window's figures are those of the engine and the X server alone.
+    ("Key echo median, 2 KB (floor)", "type2K", "ms", lambda r: key_echo(r, 0.5), "-", None),
+    ("Key echo p90, 2 KB (floor)", "type2K", "ms", lambda r: key_echo(r, 0.9), "-", None),
+    ("Burst of 200 keys, 2 KB (floor)", "type2K", "ms", burst_drain_ms, "-", None),
     ("Start to window drawn, empty window", "empty", "s", start_s, "-", None),
     ("Start to document drawn, 2 KB", "2K", "s", start_s, "<= 1.3x bare", lambda a, b, q: q is not None and q <= 1.3),
     ("Start to document drawn, 1 MB", "1M", "s", start_s, "<= 1.5x bare", lambda a, b, q: q is not None and q <= 1.5),

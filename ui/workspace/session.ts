@@ -2,6 +2,8 @@ import { useEffect } from "react";
 import { isHosted, readTextFile } from "../bridge";
 import { useDocumentStore, DEFAULT_VIEW_MODE, type DocumentRecord } from "../stores/documentStore";
 import { useSettingsStore, type Session, type SessionTab, type ViewMode } from "../stores/settingsStore";
+import { prepareRenderer } from "../preview/blocks/renderClient";
+import { preloadEditorPane } from "../shell/LazyEditorPane";
 import { fileNameOf } from "./paths";
 
 /**
@@ -75,6 +77,12 @@ export async function restoreSession(
   openFolder?: (path: string) => unknown,
 ): Promise<void> {
   const { folderPath, tabs, activePath } = usableSession(session);
+  if (tabs.length > 0) {
+    // A document is coming: its editor's code and the renderer's load meanwhile, rather than
+    // one after the other once its text is read.
+    void preloadEditorPane().catch(() => {});
+    prepareRenderer();
+  }
   if (folderPath !== null && openFolder) {
     try {
       await openFolder(folderPath);

@@ -76,6 +76,14 @@ let renderer: Renderer | null = null;
 // Whether the renderer's code is loaded; its silence counts only from then on.
 let rendererReady = false;
 
+/**
+ * Starts loading the renderer's code before the first text comes, for when one is sure to come:
+ * a program that reopens a document then renders it as soon as its text is read.
+ */
+export function prepareRenderer(): void {
+  renderer ??= createRenderer();
+}
+
 /** Opens a rendering session whose pages are handed to `onPage`. */
 export function openRenderSession(onPage: (page: RenderedPage) => void): RenderSession {
   const id = nextSession++;

@@ -5,6 +5,7 @@ import { text } from "../text/catalogue";
 import { parentDirOf, replaceExtension } from "../workspace/paths";
 import { offerDownload } from "./download";
 import type { HtmlDocumentOptions } from "./htmlDocument";
+import { loadDocxConverter, loadHtmlPipeline } from "./loaders";
 import { printDate, printInFrame } from "./printFrame";
 
 /** The single-document exports; each reports its own failures and resolves when it is done. */
@@ -19,10 +20,6 @@ export interface ExportActions {
 
 const HTML_TYPE = "text/html";
 const DOCX_TYPE = "application/vnd.openxmlformats-officedocument.wordprocessingml.document";
-
-// The pipelines are fetched on first use: a window that never exports never loads them.
-const loadHtmlPipeline = () => Promise.all([import("./markdownToHtml"), import("./htmlDocument")]);
-const loadDocxConverter = () => import("./docx/markdownToDocx");
 
 /**
  * The record as the store holds it now, with every editor's unreported keystrokes handed over

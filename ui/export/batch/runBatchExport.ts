@@ -5,13 +5,11 @@ import { flushPendingEdits } from "../../stores/pendingEdits";
 import { text } from "../../text/catalogue";
 import { itemsOfFolder, itemsOfTabs, type ExportItem } from "./batchItems";
 import { batchOutputNames, outputPath } from "./batchNames";
+import { loadDocxConverter, loadHtmlPipeline } from "../loaders";
 import { useBatchExportStore, type BatchFormat } from "./batchStore";
 
 /** Turns one item into the bytes of its output file. */
 type Converter = (item: ExportItem) => Promise<Uint8Array>;
-
-const loadHtmlPipeline = () => Promise.all([import("../markdownToHtml"), import("../htmlDocument")]);
-const loadDocxConverter = () => import("../docx/markdownToDocx");
 
 // The converters are loaded when a run first needs them, like the single exports'.
 async function converterFor(format: BatchFormat): Promise<Converter> {

@@ -69,7 +69,7 @@ export function MarkdownPreview({ content, basePath, documentPath, onToggleTask,
   );
 
   const pageComponents = useMemo(() => blockComponents(components), [components]);
-  const page = useRenderedPage(content);
+  const { page, want } = useRenderedPage(content);
   renderedText.current = page.text;
 
   const attach = useCallback(
@@ -92,7 +92,13 @@ export function MarkdownPreview({ content, basePath, documentPath, onToggleTask,
           notice
         ) : (
           <RenderGuard retryKey={page} fallback={notice}>
-            <WindowedPage blocks={page.blocks} components={pageComponents} scroller={scroller} />
+            <WindowedPage
+              blocks={page.blocks}
+              components={pageComponents}
+              scroller={scroller}
+              text={page.text}
+              onWant={page.lazy ? want : undefined}
+            />
           </RenderGuard>
         )}
       </article>
@@ -104,7 +110,7 @@ const EMPTY_PAGE: RenderedPage = { blocks: [], text: null, failed: false, comple
 
 // The page of `content`, rendered away from the page's thread where it can be: it follows the
 // text as soon as a rendering is ready, and a text that changes meanwhile is rendered instead.
-function useRenderedPage(content: string): RenderedPage {
+function useRenderedPage(content: string): { page: RenderedPage; want: (from: number, to: number) => void } {
   const [page, setPage] = useState(EMPTY_PAGE);
   const session = useRef<RenderSession | null>(null);
   useEffect(() => {
@@ -118,7 +124,8 @@ function useRenderedPage(content: string): RenderedPage {
   useEffect(() => {
     session.current?.render(content);
   }, [content]);
-  return page;
+  const want = useCallback((from: number, to: number) => session.current?.want(from, to), []);
+  return { page, want };
 }
 
 // The folder of a file path, written with "/"; empty for a bare name or a file in the root.

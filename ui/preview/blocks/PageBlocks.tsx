@@ -68,7 +68,7 @@ export function BlockList({ blocks, components }: { blocks: PageBlock[]; compone
   let drawn = 0;
   return blocks.map((entry, index) => {
     // Front matter and definitions alone draw nothing, not even the break between blocks.
-    if (entry.block.silent) return null;
+    if (!entry.block || entry.block.silent) return null;
     const place = places[index];
     return (
       <ReactFragment key={keys[index]}>
@@ -90,11 +90,12 @@ export function blockKeys(blocks: PageBlock[]): string[] {
 }
 
 // Heading ids in document order (the second "Intro" is "intro-1"), and each block's line offset.
+// A block not rendered yet counts with the heading texts read from its source.
 export function placesOf(blocks: PageBlock[]): Array<{ ids: string[]; lineOffset: number }> {
   const slugger = createHeadingSlugger();
-  return blocks.map(({ block, line }) => ({
-    ids: block.headings.map((text) => slugger.slug(text)),
-    lineOffset: block.hasTasks ? line - 1 : 0,
+  return blocks.map(({ block, headings, line }) => ({
+    ids: (block?.headings ?? headings ?? []).map((text) => slugger.slug(text)),
+    lineOffset: block?.hasTasks ? line - 1 : 0,
   }));
 }
 

@@ -1,7 +1,7 @@
 import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type RefObject } from "react";
 import { flushSync } from "react-dom";
 import type { Components } from "react-markdown";
-import { registerRevealer } from "../previewScroll";
+import { registerRevealer, scrollToElement } from "../previewScroll";
 import { copiedContent, SPACE_BLOCKS_ATTRIBUTE, spaceBlocks } from "./copyAcross";
 import { blockKeys, BlockView, placesOf } from "./PageBlocks";
 import { packedHasId } from "./treeCodec";
@@ -20,6 +20,13 @@ export interface WindowedPageProps {
   components: Components;
   /** The preview's scroll container. */
   scroller: RefObject<HTMLElement | null>;
+  /** The text the blocks come from: a copy takes the source of blocks not rendered yet. */
+  text?: string | null;
+  /**
+   * Asks for the renderings of the blocks from index `from` up to `to`, for a page whose blocks
+   * are rendered only when asked for (the others come without a rendering).
+   */
+  onWant?: (from: number, to: number) => void;
 }
 
 interface Range {
@@ -49,7 +56,7 @@ function atPageEnd(view: HTMLElement | null): boolean {
  * and time they cost, stay those of a few screens whatever the document's length. Memoised:
  * typing in the editor draws nothing here until a new rendering comes.
  */
-export const WindowedPage = memo(function WindowedPage({ blocks, components, scroller }: WindowedPageProps) {
+export const WindowedPage = memo(function WindowedPage({ blocks, components, scroller, text = null, onWant }: WindowedPageProps) {
   const places = useMemo(() => placesOf(blocks), [blocks]);
   const keys = useMemo(() => blockKeys(blocks), [blocks]);
   const windowed = blocks.length > WHOLE_PAGE_BLOCKS;
@@ -61,7 +68,7 @@ export const WindowedPage = memo(function WindowedPage({ blocks, components, scr
     void measures;
     const tops = new Float64Array(blocks.length + 1);
     blocks.forEach((block, index) => {
-      tops[index + 1] = tops[index] + (block.block.silent ? 0 : (measured.current.get(keys[index]) ?? guessHeight(block)));
+      tops[index + 1] = tops[index] + (block.block?.silent ? 0 : (measured.current.get(keys[index]) ?? guessHeight(block)));
     });
     return tops;
   }, [blocks, keys, measures]);
@@ -72,6 +79,8 @@ export const WindowedPage = memo(function WindowedPage({ blocks, components, scr
   const [pinned, setPinned] = useState<readonly string[]>([]);
   const anchor = useRef<Anchor | null>(null);
   const list = useRef<HTMLDivElement | null>(null);
+  // The id a jump went to while its block was not rendered yet: the jump ends once it is.
+  const jumpTarget = useRef<string | null>(null);
 
   const shown = windowed ? clampRange(range, blocks.length) : { from: 0, to: blocks.length };
 
@@ -142,7 +151,13 @@ export const WindowedPage = memo(function WindowedPage({ blocks, components, scr
       if (!selection || selection.rangeCount === 0 || !start || !event.clipboardData) return;
       const range = selection.getRangeAt(0);
       if (!range.intersectsNode(start)) return;
-      const copied = copiedContent(range, (index) => (blocks[index]?.block.silent ? null : (blocks[index]?.block.tree ?? null)));
+      const copied = copiedContent(range, (index) => {
+        const entry = blocks[index];
+        if (!entry) return null;
+        if (entry.block) return entry.block.silent ? null : { tree: entry.block.tree };
+        // Not rendered yet, although the selection asked for it: its source stands in.
+        return text === null ? null : { source: sourceLines(text, entry.line, entry.lines) };
+      });
       if (!copied) return;
       event.clipboardData.setData("text/html", copied.html);
       event.clipboardData.setData("text/plain", copied.text);
@@ -154,7 +169,7 @@ export const WindowedPage = memo(function WindowedPage({ blocks, components, scr
       doc.removeEventListener("selectionchange", onSelection);
       doc.removeEventListener("copy", onCopy);
     };
-  }, [windowed, blocks]);
+  }, [windowed, blocks, text]);
 
   // A jump to an element of a block that is not drawn draws that block first.
   useEffect(() => {
@@ -168,12 +183,37 @@ export const WindowedPage = memo(function WindowedPage({ blocks, components, scr
       // the ones around it; the jump itself then moves the last bit.
       const listTop = start.getBoundingClientRect().top - view.getBoundingClientRect().top + view.scrollTop;
       view.scrollTop = listTop + offsets[index];
+      // A block not rendered yet is asked for; the jump ends when it comes.
+      jumpTarget.current = blocks[index].block ? null : id;
       flushSync(() => {
         anchor.current = null;
         setRange(clampRange({ from: index - 1, to: index + 4 }, blocks.length));
       });
     });
   }, [windowed, scroller, blocks, places, offsets]);
+
+  // Blocks in view (and between the ends of a selection) that are not rendered are asked for.
+  const spanFrom = Math.min(...pinned.map((key) => keys.indexOf(key)).filter((index) => index >= 0));
+  const spanTo = Math.max(...pinned.map((key) => keys.indexOf(key) + 1));
+  const wantFrom = Math.min(shown.from, spanFrom);
+  const wantTo = Math.max(shown.to, spanTo);
+  useEffect(() => {
+    if (!onWant) return;
+    for (let index = wantFrom; index < wantTo; index++) {
+      if (blocks[index] && !blocks[index].block) return onWant(wantFrom, wantTo);
+    }
+  }, [onWant, blocks, wantFrom, wantTo]);
+
+  // A jump that waited for its block goes on once the block is drawn.
+  useEffect(() => {
+    const id = jumpTarget.current;
+    const view = scroller.current;
+    if (id === null || !view) return;
+    const target = [...(list.current?.querySelectorAll("[id]") ?? [])].find((element) => element.id === id);
+    if (!target) return;
+    jumpTarget.current = null;
+    scrollToElement(view, target, "auto");
+  });
 
   useLayoutEffect(() => {
     const start = list.current;
@@ -213,18 +253,19 @@ export const WindowedPage = memo(function WindowedPage({ blocks, components, scr
   });
 
   // The drawn range, plus pinned blocks outside it, in order; a space stands for every gap.
-  const drawnIndices = drawnIndicesOf(shown, pinned, keys);
+  // Blocks not rendered yet are part of the spaces.
+  const drawnIndices = drawnIndicesOf(shown, pinned, keys).filter((index) => blocks[index].block !== null);
   const parts = [];
   let next = 0;
   for (const index of drawnIndices) {
     if (index > next) parts.push(space(next, index, offsets));
     next = index + 1;
-    const entry = blocks[index];
-    if (entry.block.silent) continue;
+    const block = blocks[index].block;
+    if (!block || block.silent) continue;
     const place = places[index];
     parts.push(
       <div key={keys[index]} className={styles.block} data-block={keys[index]}>
-        <BlockView block={entry.block} components={components} ids={place.ids.join("\n")} lineOffset={place.lineOffset} />
+        <BlockView block={block} components={components} ids={place.ids.join("\n")} lineOffset={place.lineOffset} />
       </div>,
     );
   }
@@ -312,5 +353,22 @@ function blockHolding(blocks: PageBlock[], places: Array<{ ids: string[] }>, id:
     const index = places.findIndex((place) => place.ids.includes(slug));
     if (index >= 0) return index;
   }
-  return blocks.findIndex((entry) => packedHasId(entry.block.tree, id));
+  return blocks.findIndex((entry) => entry.block !== null && packedHasId(entry.block.tree, id));
+}
+
+// The `count` lines of `text` from 1-based line `first` on, without the last line break.
+function sourceLines(text: string, first: number, count: number): string {
+  const breaks = /\r\n|\r|\n/g;
+  let start = 0;
+  for (let line = 1; line < first; line++) {
+    if (!breaks.exec(text)) return "";
+    start = breaks.lastIndex;
+  }
+  let end = start;
+  for (let line = 0; line < count; line++) {
+    const found = breaks.exec(text);
+    if (!found) return text.slice(start);
+    end = found.index;
+  }
+  return text.slice(start, end);
 }

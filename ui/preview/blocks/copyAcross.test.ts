@@ -17,7 +17,7 @@ function page(): HTMLElement {
   return list;
 }
 
-const trees = ["First block", "Hidden one", null, "Hidden three", "Last block"].map((text) => (text === null ? null : packTree(paragraph(text))));
+const trees = ["First block", "Hidden one", null, "Hidden three", "Last block"].map((text) => (text === null ? null : { tree: packTree(paragraph(text)) }));
 
 describe("copying across blocks that are not drawn", () => {
   it("puts the blocks a space stands for where the space was, leaving out blocks that draw nothing", () => {
@@ -31,6 +31,19 @@ describe("copying across blocks that are not drawn", () => {
     expect(copied.text.replace(/\s+/g, " ").trim()).toBe("block Hidden one Hidden three Last");
     // Nothing is left behind in the page.
     expect(document.body.children).toHaveLength(1);
+    list.remove();
+  });
+
+  it("puts the source of a block not rendered yet in its place, as text", () => {
+    const list = page();
+    const range = document.createRange();
+    range.setStart(list.querySelector("p")!.firstChild!, 0);
+    range.setEnd(list.querySelectorAll("p")[1].firstChild!, 4);
+    const withSource = (index: number) => (index === 3 ? { source: "## Not <yet>\n\n*rendered*" } : trees[index]);
+    const copied = copiedContent(range, withSource)!;
+    expect(copied.html).toContain('<p style="white-space: pre-wrap;">## Not &lt;yet&gt;\n\n*rendered*</p>');
+    expect(copied.text).toContain("## Not <yet>");
+    expect(copied.text).toContain("*rendered*");
     list.remove();
   });
 

@@ -22,11 +22,17 @@ export interface CopiedContent {
 }
 
 /**
- * The content of `range` with every space it holds replaced by the blocks the space stands for
- * (`packedTreeOf(index)` gives a block's packed tree, or null for one that draws nothing). Null
- * when the range holds no space: the engine's own copy is then exact.
+ * What a block a space stands for puts into a copy: its packed tree, or, while it is not
+ * rendered, its Markdown source as a paragraph of text; null for a block that draws nothing.
  */
-export function copiedContent(range: Range, packedTreeOf: (index: number) => string | null): CopiedContent | null {
+export type SpaceContent = { tree: string } | { source: string } | null;
+
+/**
+ * The content of `range` with every space it holds replaced by the blocks the space stands for,
+ * as `contentOf(index)` gives them. Null when the range holds no space: the engine's own copy
+ * is then exact.
+ */
+export function copiedContent(range: Range, contentOf: (index: number) => SpaceContent): CopiedContent | null {
   const fragment = range.cloneContents();
   const spaces = [...fragment.querySelectorAll<HTMLElement>(`[${SPACE_BLOCKS_ATTRIBUTE}]`)];
   if (spaces.length === 0) return null;
@@ -35,8 +41,16 @@ export function copiedContent(range: Range, packedTreeOf: (index: number) => str
     const [from, to] = (space.getAttribute(SPACE_BLOCKS_ATTRIBUTE) ?? "").split("-").map(Number);
     const filled = doc.createDocumentFragment();
     for (let index = from; index < to; index++) {
-      const packed = packedTreeOf(index);
-      if (packed !== null) filled.append(domOf(unpackTree(packed), doc));
+      const content = contentOf(index);
+      if (content === null) continue;
+      if ("tree" in content) {
+        filled.append(domOf(unpackTree(content.tree), doc));
+      } else {
+        const paragraph = doc.createElement("p");
+        paragraph.style.whiteSpace = "pre-wrap";
+        paragraph.textContent = content.source;
+        filled.append(paragraph);
+      }
     }
     space.replaceWith(filled);
   }

@@ -1,5 +1,5 @@
-import { BlockSession } from "./blockSession";
-import { applyEdit, type RenderReply } from "./protocol";
+import { BlockSession, type RenderUpdate } from "./blockSession";
+import { SessionTexts, type RenderReply } from "./protocol";
 import type { Renderer } from "./renderClient";
 
 /**
@@ -8,7 +8,7 @@ import type { Renderer } from "./renderClient";
  */
 export function createInlineRenderer(receive: (reply: RenderReply) => void): Renderer {
   const sessions = new Map<number, BlockSession>();
-  const texts = new Map<number, string>();
+  const texts = new SessionTexts();
   return {
     send(request) {
       if (request.type === "close") {
@@ -16,13 +16,11 @@ export function createInlineRenderer(receive: (reply: RenderReply) => void): Ren
         texts.delete(request.session);
         return;
       }
-      const text = request.type === "edit" ? applyEdit(texts.get(request.session) ?? "", request) : request.text;
-      texts.set(request.session, text);
       let session = sessions.get(request.session);
       if (!session) sessions.set(request.session, (session = new BlockSession()));
-      void session.render(text, request.generation, {
-        post: (update) => receive({ session: request.session, update }),
-      });
+      const pacing = { post: (update: RenderUpdate) => receive({ session: request.session, update }) };
+      if (request.type === "want") void session.renderRange(request.from, request.to, request.generation, pacing);
+      else void session.render(texts.apply(request), request.generation, pacing);
     },
   };
 }

@@ -4,6 +4,8 @@ import type { RenderUpdate } from "./blockSession";
 export type RenderRequest =
   | { type: "render"; session: number; generation: number; text: string }
   | TextEdit
+  /** Renders the blocks of the page of `generation` from index `from` up to `to` (a long text). */
+  | { type: "want"; session: number; generation: number; from: number; to: number }
   | { type: "close"; session: number };
 
 /**
@@ -25,13 +27,30 @@ export function applyEdit(text: string, edit: TextEdit): string {
   return text.slice(0, edit.at) + edit.insert + text.slice(edit.at + edit.remove);
 }
 
-/** A message from the rendering worker: an update of one page. */
+/**
+ * The newest text of each session, as the requests a renderer receives leave it: a render
+ * request replaces it, an edit changes it.
+ */
+export class SessionTexts {
+  private texts = new Map<number, string>();
+  /** The text of `request`'s session once the request is applied. */
+  apply(request: Extract<RenderRequest, { type: "render" | "edit" }>): string {
+    const text = request.type === "edit" ? applyEdit(this.texts.get(request.session) ?? "", request) : request.text;
+    this.texts.set(request.session, text);
+    return text;
+  }
+  delete(session: number): void {
+    this.texts.delete(session);
+  }
+}
+
 /**
  * The worker's first message, once its code is loaded: loading it can take seconds on a busy
  * machine, and that must not count as a block taking too long.
  */
 export const WORKER_READY = "ready";
 
+/** A message from the rendering worker: an update of one page. */
 export interface RenderReply {
   session: number;
   update: RenderUpdate;

@@ -1,16 +1,15 @@
 /// <reference lib="webworker" />
 // Renders previews away from the page's thread, so that typing never waits for a page. One
 // worker serves every open preview; each has its own session and only its newest text counts.
-import { BlockSession } from "./blockSession";
-import { applyEdit, WORKER_READY, type RenderReply, type RenderRequest } from "./protocol";
+import { BlockSession, type RenderPacing } from "./blockSession";
+import { SessionTexts, WORKER_READY, type RenderReply, type RenderRequest } from "./protocol";
 
 /** How long the worker renders before it posts what it has and looks at newer messages. */
 const SLICE_MS = 24;
 
 const sessions = new Map<number, BlockSession>();
 const latest = new Map<number, number>();
-// The newest text of each session, which the page's edits apply to.
-const texts = new Map<number, string>();
+const texts = new SessionTexts();
 
 // A new task of the worker's loop, after the messages already waiting (timers would be
 // throttled after a few nested rounds).
@@ -37,8 +36,12 @@ self.onmessage = (event: MessageEvent<RenderRequest>) => {
     waitingTexts.delete(request.session);
     return;
   }
-  const text = request.type === "edit" ? applyEdit(texts.get(request.session) ?? "", request) : request.text;
-  texts.set(request.session, text);
+  if (request.type === "want") {
+    // After the text the request came with, whose rendering is already queued.
+    void nextTask().then(() => renderRange(request.session, request.generation, request.from, request.to));
+    return;
+  }
+  const text = texts.apply(request);
   latest.set(request.session, request.generation);
   const first = !waitingTexts.has(request.session);
   waitingTexts.set(request.session, { generation: request.generation, text });
@@ -50,14 +53,28 @@ function renderWaiting(id: number): void {
   const waiting = waitingTexts.get(id);
   waitingTexts.delete(id);
   if (!waiting) return;
+  const { generation, text } = waiting;
+  void sessionOf(id).render(text, generation, pacing(id, generation));
+}
+
+function renderRange(id: number, generation: number, from: number, to: number): void {
+  if (!latest.has(id)) return;
+  void sessionOf(id).renderRange(from, to, generation, pacing(id, generation));
+}
+
+function sessionOf(id: number): BlockSession {
   let session = sessions.get(id);
   if (!session) {
     session = new BlockSession();
     sessions.set(id, session);
   }
-  const { generation, text } = waiting;
+  return session;
+}
+
+// Posts the updates of the text of `generation`, and looks at newer messages every slice.
+function pacing(id: number, generation: number): RenderPacing {
   let sliceStart = performance.now();
-  void session.render(text, generation, {
+  return {
     post: (update) => self.postMessage({ session: id, update } satisfies RenderReply),
     pause: () => {
       if (performance.now() - sliceStart < SLICE_MS) return null;
@@ -66,7 +83,7 @@ function renderWaiting(id: number): void {
         return latest.get(id) === generation;
       });
     },
-  });
+  };
 }
 
 self.postMessage(WORKER_READY);

@@ -9,9 +9,12 @@ import { WORKER_READY, type RenderedBlock, type RenderReply, type RenderRequest 
  */
 export const BLOCK_TIME_LIMIT_MS = 5_000;
 
-/** One block of a page: where it is in the document, and its rendering. */
+/**
+ * One block of a page: where it is in the document, and its rendering; null for a block of a
+ * very long text that was not asked for yet (see {@link RenderSession.want}).
+ */
 export interface PageBlock extends LaidOutBlock {
-  block: RenderedBlock;
+  block: RenderedBlock | null;
 }
 
 /** What a preview shows. */
@@ -24,12 +27,22 @@ export interface RenderedPage {
   failed: boolean;
   /** Every block of the text is on the page; false while a first page is still rendering. */
   complete: boolean;
+  /**
+   * Only the blocks asked for are rendered (a very long text): the others are in `blocks`
+   * without a rendering.
+   */
+  lazy?: boolean;
 }
 
 /** A preview's connection to the renderer. */
 export interface RenderSession {
   /** Renders `text`; the page follows through the session's listener. */
   render(text: string): void;
+  /**
+   * Asks for the renderings of the blocks from index `from` up to `to` of the page last shown,
+   * when it is lazy: the part that comes into view.
+   */
+  want(from: number, to: number): void;
   /** Ends the session and frees what it holds. */
   close(): void;
 }
@@ -45,6 +58,11 @@ interface SessionState {
   /** Whether a whole page is shown, so that a newer text waits until it is complete. */
   shown: boolean;
   busy: boolean;
+  /** Whether the page is lazy, and the range of blocks last asked for. */
+  lazy: boolean;
+  wanted: string;
+  /** A range of blocks was asked for and is not all rendered yet. */
+  wanting: boolean;
   /** When the last partly rendered page was shown. */
   partialAt: number;
   /** When the last text was handed to the renderer. */
@@ -87,7 +105,7 @@ export function prepareRenderer(): void {
 /** Opens a rendering session whose pages are handed to `onPage`. */
 export function openRenderSession(onPage: (page: RenderedPage) => void): RenderSession {
   const id = nextSession++;
-  sessions.set(id, { onPage, generation: 0, text: "", rendererHas: false, cache: new Map(), layout: null, shown: false, busy: false, partialAt: 0,
+  sessions.set(id, { onPage, generation: 0, text: "", rendererHas: false, cache: new Map(), layout: null, shown: false, busy: false, lazy: false, wanted: "", wanting: false, partialAt: 0,
     sentAt: Number.NEGATIVE_INFINITY, waitingText: null, sendTimer: null });
   return {
     render(text) {
@@ -110,6 +128,15 @@ export function openRenderSession(onPage: (page: RenderedPage) => void): RenderS
       if (state.sendTimer !== null) clearTimeout(state.sendTimer);
       state.sendTimer = null;
       sendText(id, state, text);
+    },
+    want(from, to) {
+      const state = sessions.get(id);
+      if (!state?.lazy || !state.rendererHas) return;
+      const asked = `${state.generation}:${from}-${to}`;
+      if (asked === state.wanted) return;
+      state.wanted = asked;
+      state.wanting = true;
+      send({ type: "want", session: id, generation: state.generation, from, to });
     },
     close() {
       const state = sessions.get(id);
@@ -151,29 +178,35 @@ function receive(reply: RenderReply | typeof WORKER_READY): void {
   if (!state) return;
   // Renderings of an overtaken text are kept: the newer text may use them.
   for (const [key, block] of update.rendered) state.cache.set(key, block);
+  if (update.range && update.done) state.wanting = false;
   if (update.generation !== state.generation) return;
   if (update.layout) state.layout = update.layout;
   const layout = state.layout ?? [];
+  state.lazy = update.lazy === true;
 
   if (update.failed) {
     state.busy = false;
+    state.wanting = false;
     state.shown = false;
     state.onPage({ blocks: [], text: null, failed: true, complete: true });
     return;
   }
-  if (update.done) {
+  if (update.done && !update.range) {
     state.busy = false;
     const used = new Set(layout.map((block) => block.key));
     for (const key of state.cache.keys()) if (!used.has(key)) state.cache.delete(key);
     state.shown = true;
+  }
+  const now = Date.now();
+  if (update.done && !update.range && !state.lazy) {
     state.onPage({ blocks: blocksOf(layout, state.cache), text: state.text, failed: false, complete: true });
-  } else if (!state.shown) {
-    // A first page shows as it renders, from the top, a few times a second.
-    const now = Date.now();
-    if (now - state.partialAt >= PARTIAL_PAGE_MS) {
-      state.partialAt = now;
-      state.onPage({ blocks: blocksOf(layout, state.cache), text: state.text, failed: false, complete: false });
-    }
+  } else if ((!state.busy && state.shown) || (!state.shown && now - state.partialAt >= PARTIAL_PAGE_MS)) {
+    // A first page shows as it renders, a few times a second: from the top, or, for a long
+    // text, every block at once, as a space until its rendering comes. A newer text of a page
+    // already shown waits until it is rendered.
+    state.partialAt = now;
+    const blocks = state.lazy ? allBlocksOf(layout, state.cache) : blocksOf(layout, state.cache);
+    state.onPage({ blocks, text: state.text, failed: false, complete: !state.busy, lazy: state.lazy || undefined });
   }
 }
 
@@ -188,6 +221,11 @@ function blocksOf(layout: LaidOutBlock[], cache: Map<number, RenderedBlock>): Pa
   return blocks;
 }
 
+// Every block of `layout`, with its rendering where there is one.
+function allBlocksOf(layout: LaidOutBlock[], cache: Map<number, RenderedBlock>): PageBlock[] {
+  return layout.map((place) => ({ ...place, block: cache.get(place.key) ?? null }));
+}
+
 // Ends a worker that has been silent for longer than a block may take while a text waits.
 const watchdog = {
   timer: null as ReturnType<typeof setTimeout> | null,
@@ -197,7 +235,7 @@ const watchdog = {
   heard() {
     if (this.timer !== null) clearTimeout(this.timer);
     this.timer = null;
-    for (const state of sessions.values()) if (state.busy) return this.arm();
+    for (const state of sessions.values()) if (state.busy || state.wanting) return this.arm();
   },
   expire() {
     this.timer = null;
@@ -208,8 +246,10 @@ const watchdog = {
       state.rendererHas = false;
       state.cache.clear();
       state.layout = null;
-      if (state.busy) {
+      state.wanted = "";
+      if (state.busy || state.wanting) {
         state.busy = false;
+        state.wanting = false;
         state.shown = false;
         state.onPage({ blocks: [], text: null, failed: true, complete: true });
       }

@@ -1,0 +1,155 @@
+import { renderToStaticMarkup } from "react-dom/server";
+import Markdown from "react-markdown";
+import { afterEach, describe, expect, it } from "vitest";
+import { generated } from "../../test/markdownCorpus";
+import { createPreviewOverrides } from "../previewOverrides";
+import { previewChain } from "../renderChain";
+import { BlockSession, LAZY_TEXT_CHARS, type LaidOutBlock } from "./blockSession";
+import { createInlineRenderer } from "./inlineRenderer";
+import { blockComponents, BlockList, placesOf } from "./PageBlocks";
+import type { RenderedBlock, RenderRequest } from "./protocol";
+import { openRenderSession, useRenderer, type PageBlock, type RenderedPage } from "./renderClient";
+
+const components = createPreviewOverrides({ basePath: "/notes", toggleTask: () => {}, scroller: { current: null } });
+const placedComponents = blockComponents(components);
+
+const wholeHtml = (text: string) =>
+  renderToStaticMarkup(
+    <Markdown {...previewChain} components={components}>
+      {text}
+    </Markdown>,
+  );
+
+/** A session that renders every text lazily, and the page it has sent so far. */
+function lazyPage() {
+  const session = new BlockSession(0, 0);
+  const cache = new Map<number, RenderedBlock>();
+  let layout: LaidOutBlock[] = [];
+  let generation = 0;
+  let rendered: number[] = [];
+  const post = {
+    post(update: { layout?: LaidOutBlock[]; rendered: Array<[number, RenderedBlock]>; failed?: boolean }) {
+      if (update.failed) throw new Error("the text failed to render");
+      if (update.layout) layout = update.layout;
+      for (const [key, block] of update.rendered) {
+        cache.set(key, block);
+        rendered.push(key);
+      }
+    },
+  };
+  const blocks = (): PageBlock[] => layout.map((place) => ({ ...place, block: cache.get(place.key) ?? null }));
+  return {
+    render(text: string) {
+      rendered = [];
+      void session.render(text, ++generation, post);
+      return { blocks: blocks(), rendered };
+    },
+    want(from: number, to: number) {
+      rendered = [];
+      void session.renderRange(from, to, generation, post);
+      return { blocks: blocks(), rendered };
+    },
+    html: () => renderToStaticMarkup(<BlockList blocks={blocks()} components={placedComponents} />),
+  };
+}
+
+// Sections with the same headings again and again, so that each id depends on all before it.
+const sections = Array.from({ length: 60 }, (_, n) => `# Intro\n\nSection ${n} text.\n\n## Notes \`n${n % 3}\`\n\n- item ${n}\n`).join("\n");
+
+describe("a page whose blocks render only when asked for", () => {
+  it("renders the top of the page at first, with the heading texts of the other blocks read from their source", () => {
+    const page = lazyPage();
+    const { blocks } = page.render(sections);
+    expect(blocks.length).toBeGreaterThan(100);
+    // Blocks equal to one of the first (the same heading again) share its rendering.
+    for (const block of blocks.slice(0, 8)) expect(block.block).not.toBeNull();
+    const waiting = blocks.filter((block) => block.block === null);
+    expect(waiting.length).toBeGreaterThan(100);
+    for (const block of waiting) expect(block.headings).toBeDefined();
+  });
+
+  it("gives a heading after blocks not rendered the id the whole rendering gives it", () => {
+    const page = lazyPage();
+    const { blocks } = page.render(sections);
+    const last = blocks.length - 1;
+    const whole = wholeHtml(sections);
+    const wanted = page.want(last - 4, last + 1);
+    expect(wanted.rendered.length).toBeGreaterThan(0);
+    const html = page.html();
+    // The last section's headings, numbered after all 59 before them.
+    expect(whole).toContain('id="user-content-intro-59"');
+    expect(html).toContain('id="user-content-intro-59"');
+    expect(html).toContain('id="user-content-notes-n2-19"');
+    expect(placesOf(wanted.blocks).flatMap((place) => place.ids)).toEqual(placesOf(page.want(0, blocks.length).blocks).flatMap((place) => place.ids));
+  });
+
+  it.each([1, 2, 3, 4, 5, 6])("renders generated text %i, asked for piece by piece, exactly as the whole rendering", (seed) => {
+    const text = generated(seed);
+    const page = lazyPage();
+    const count = page.render(text).blocks.length;
+    for (let from = count - 3; from > -3; from -= 3) page.want(Math.max(0, from), from + 3);
+    expect(page.html()).toBe(wholeHtml(text));
+  });
+
+  it("renders an edit's new block where the page was last asked for, and keeps the keys of blocks not rendered", () => {
+    const page = lazyPage();
+    const first = page.render(sections);
+    const middle = Math.floor(first.blocks.length / 2);
+    page.want(middle, middle + 2);
+    const at = sections.indexOf("Section 30 text.");
+    const edited = `${sections.slice(0, at)}Zq ${sections.slice(at)}`;
+    const after = page.render(edited);
+    const changed = after.blocks.findIndex((block, index) => block.key !== first.blocks[index].key);
+    expect(after.rendered).toHaveLength(1);
+    expect(after.blocks[changed].block).not.toBeNull();
+    expect(after.blocks.filter((block, index) => block.key !== first.blocks[index].key)).toHaveLength(1);
+  });
+
+  it("renders at once the blocks whose heading texts need a rendering", () => {
+    const page = lazyPage();
+    const paragraphs = (from: number) => Array.from({ length: 20 }, (_, n) => `para ${from + n}\n\n`).join("");
+    const text = `${paragraphs(0)}# A _b_\n\n${paragraphs(20)}<h2>raw</h2>\n`;
+    const { blocks } = page.render(text);
+    const needy = blocks.filter((block) => block.block !== null && block.block.headings.length > 0);
+    expect(needy.map((block) => block.block!.headings)).toEqual([["A b"], ["raw"]]);
+    expect(blocks.filter((block) => block.block === null).length).toBeGreaterThan(0);
+  });
+});
+
+describe("a renderer's session with a long text", () => {
+  afterEach(() => useRenderer(createInlineRenderer));
+
+  it("shows every block at once and asks once for the blocks of a range not rendered yet", () => {
+    const requests: RenderRequest[] = [];
+    useRenderer((receive) => {
+      const inline = createInlineRenderer(receive);
+      return {
+        send(request) {
+          requests.push(request);
+          inline.send(request);
+        },
+      };
+    });
+    const pages: RenderedPage[] = [];
+    const session = openRenderSession((page) => pages.push(page));
+    const chapter = (n: number) => `# Chapter ${n}\n\n${"Some words of the chapter. ".repeat(80)}\n\n`;
+    let text = "";
+    for (let n = 0; text.length < LAZY_TEXT_CHARS; n++) text += chapter(n);
+    session.render(text);
+    const shown = pages.at(-1)!;
+    expect(shown.lazy).toBe(true);
+    expect(shown.complete).toBe(true);
+    expect(shown.blocks.length).toBeGreaterThan(500);
+    const far = shown.blocks.length - 3;
+    expect(shown.blocks[far].block).toBeNull();
+
+    session.want(far, far + 2);
+    session.want(far, far + 2);
+    expect(requests.filter((request) => request.type === "want")).toHaveLength(1);
+    const after = pages.at(-1)!;
+    expect(after.blocks[far].block).not.toBeNull();
+    expect(after.blocks[far + 1].block).not.toBeNull();
+    expect(after.blocks[far - 1].block).toBeNull();
+    session.close();
+  });
+});

@@ -49,6 +49,11 @@ function type(view: EditorView, text: string): void {
   act(() => view.dispatch({ ...view.state.replaceSelection(text), userEvent: "input.type" }));
 }
 
+// A user edit other than typing, such as a paste.
+function paste(view: EditorView, text: string): void {
+  act(() => view.dispatch({ ...view.state.replaceSelection(text), userEvent: "input.paste" }));
+}
+
 function press(view: EditorView, key: string, init: KeyboardEventInit = {}): void {
   fire(view.contentDOM, new KeyboardEvent("keydown", { key, bubbles: true, cancelable: true, ...init }));
 }
@@ -98,12 +103,12 @@ describe("edits in the editor are reported", () => {
     const first = vi.fn();
     const editor = mount({ value: "# Title\n", onChange: first });
     act(() => editor.view.dispatch({ selection: { anchor: 8 } }));
-    type(editor.view, "a");
+    paste(editor.view, "a");
     expect(first).toHaveBeenCalledExactlyOnceWith("# Title\na");
 
     const second = vi.fn();
     editor.update({ value: "# Title\na", onChange: second });
-    type(editor.view, "b");
+    paste(editor.view, "b");
     expect(second).toHaveBeenCalledExactlyOnceWith("# Title\nab");
     expect(first).toHaveBeenCalledTimes(1);
   });
@@ -140,18 +145,31 @@ describe("edits in the editor are reported", () => {
   });
 });
 
-describe("a long text", () => {
-  const long = `# Long\n${"word ".repeat(IMMEDIATE_REPORT_CHARS / 5)}\n`;
-
-  it("is handed over after the frame that shows the keystroke, with every keystroke in it", async () => {
-    const editor = mount({ value: long });
+describe("typed text", () => {
+  it.each([
+    ["a short text", "# Short\n"],
+    ["a long text", `# Long\n${"word ".repeat(IMMEDIATE_REPORT_CHARS / 5)}\n`],
+  ])("of %s is handed over after the frame that shows the keystroke, with every keystroke in it", async (_name, value) => {
+    const editor = mount({ value });
     type(editor.view, "a");
     type(editor.view, "b");
     expect(editor.props.onChange).not.toHaveBeenCalled();
     expect(hasPendingEdits()).toBe(true);
     await act(() => vi.waitFor(() => expect(editor.props.onChange).toHaveBeenCalled(), { timeout: 2_000 }));
-    expect(editor.props.onChange).toHaveBeenCalledExactlyOnceWith(`ab${long}`);
+    expect(editor.props.onChange).toHaveBeenCalledExactlyOnceWith(`ab${value}`);
     expect(hasPendingEdits()).toBe(false);
+  });
+});
+
+describe("a long text", () => {
+  const long = `# Long\n${"word ".repeat(IMMEDIATE_REPORT_CHARS / 5)}\n`;
+
+  it("is handed over after the frame even when it was not typed", async () => {
+    const editor = mount({ value: long });
+    paste(editor.view, "a");
+    expect(editor.props.onChange).not.toHaveBeenCalled();
+    await act(() => vi.waitFor(() => expect(editor.props.onChange).toHaveBeenCalled(), { timeout: 2_000 }));
+    expect(editor.props.onChange).toHaveBeenCalledExactlyOnceWith(`a${long}`);
   });
 
   it("is handed over at once to a flow that reads the document", () => {

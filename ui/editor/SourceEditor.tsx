@@ -98,15 +98,20 @@ export function SourceEditor({ docId, value, onChange, onOvertaken, ref, classNa
 
   // Part of every editor state this component creates, so it has to stay the same function.
   const reportUserChange = useMemo(
-    () => (doc: Text) => {
+    () => (doc: Text, typed: boolean) => {
       const sync = syncRef.current;
       const overtaken = sync?.userEdited() ?? null;
       // Bound now: the text belongs to the document shown while it was typed, whenever it goes.
       const { docId: owner, onChange, onOvertaken } = latest.current;
-      reporter.edited(doc, owner, (text) => {
-        sync?.reported(text);
-        onChange(text);
-      });
+      reporter.edited(
+        doc,
+        owner,
+        (text) => {
+          sync?.reported(text);
+          onChange(text);
+        },
+        typed,
+      );
       if (overtaken !== null) {
         // Which text wins is decided on the edited one.
         reporter.flush();

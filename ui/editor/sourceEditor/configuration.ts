@@ -81,11 +81,11 @@ function compartmentContents(options: SourceEditorOptions): [Compartment, Extens
  * the search panel at the top with its keys, the basic editing set (without fold gutter,
  * autocompletion or crosshair cursor), Tab / Shift-Tab indentation, the settings of `options`
  * and a listener that receives the whole new document after every change made in the editor
- * (never after an outside text was written in).
+ * (never after an outside text was written in), and whether the change was only typed text.
  */
 export function sourceEditorExtensions(
   options: SourceEditorOptions,
-  onUserChange: (doc: Text) => void,
+  onUserChange: (doc: Text, typed: boolean) => void,
 ): Extension[] {
   return [
     lineNumbers(),
@@ -117,7 +117,7 @@ export function sourceEditorExtensions(
     EditorView.updateListener.of((update) => {
       if (!update.docChanged) return;
       if (update.transactions.some((tr) => tr.annotation(outsideText))) return;
-      onUserChange(update.state.doc);
+      onUserChange(update.state.doc, update.transactions.every((tr) => !tr.docChanged || tr.isUserEvent("input.type")));
     }),
   ];
 }
@@ -126,7 +126,7 @@ export function sourceEditorExtensions(
 export function createSourceEditorState(
   text: string,
   options: SourceEditorOptions,
-  onUserChange: (doc: Text) => void,
+  onUserChange: (doc: Text, typed: boolean) => void,
 ): EditorState {
   return EditorState.create({ doc: text, extensions: sourceEditorExtensions(options, onUserChange) });
 }

@@ -40,13 +40,15 @@ function harness() {
 
 describe("handing an editor's text over", () => {
   it.each([
-    { form: "a short text", text: doc("# Notes\nshort"), atOnce: true },
-    { form: "a text just under the limit", text: doc("y".repeat(IMMEDIATE_REPORT_CHARS - 1)), atOnce: true },
-    { form: "a text at the limit", text: doc("y".repeat(IMMEDIATE_REPORT_CHARS)), atOnce: false },
-  ])("$form goes at once: $atOnce", ({ text, atOnce }) => {
+    { form: "a short text", text: doc("# Notes\nshort"), typed: false, atOnce: true },
+    { form: "a text just under the limit", text: doc("y".repeat(IMMEDIATE_REPORT_CHARS - 1)), typed: false, atOnce: true },
+    { form: "a text at the limit", text: doc("y".repeat(IMMEDIATE_REPORT_CHARS)), typed: false, atOnce: false },
+    { form: "a short text typed", text: doc("# Notes\nshort"), typed: true, atOnce: false },
+    { form: "a text at the limit typed", text: doc("y".repeat(IMMEDIATE_REPORT_CHARS)), typed: true, atOnce: false },
+  ])("$form goes at once: $atOnce", ({ text, typed, atOnce }) => {
     const { reporter, runFrame } = harness();
     const deliver = vi.fn();
-    reporter.edited(text, "a", deliver);
+    reporter.edited(text, "a", deliver, typed);
     expect(deliver).toHaveBeenCalledTimes(atOnce ? 1 : 0);
     expect(hasPendingEdits()).toBe(!atOnce);
     runFrame();

@@ -2,10 +2,11 @@ import type { Text } from "@codemirror/state";
 import { setHoldsPendingEdits } from "../../stores/pendingEdits";
 
 /**
- * Texts shorter than this are handed over on every keystroke. Longer ones are handed over after
- * the frame that shows the keystroke, once typing pauses: turning a multi-megabyte document into
- * one string, storing it and drawing what depends on it takes longer than a frame, and the person
- * must see the character they typed first, and the next one as soon.
+ * Texts shorter than this are handed over at once after an edit other than typing (a command, a
+ * paste, an undo). Typed text, and every edit of a longer text, is handed over after the frame
+ * that shows it, and once typing pauses: storing a text and drawing what depends on it takes
+ * longer than a frame on a slow machine, even for a short one, and the person must see the
+ * character they typed first, and the next one as soon.
  */
 export const IMMEDIATE_REPORT_CHARS = 100_000;
 
@@ -66,16 +67,18 @@ export class TextReporter {
   ) {}
 
   /**
-   * Records that the user changed the text of `owner` (a document) to `doc`. `deliver` receives
-   * it as a string, now or soon; it is bound to the owner as it was when the edit was made, so
-   * that an edit is never handed to a document the editor shows later.
+   * Records that the user changed the text of `owner` (a document) to `doc`, by typing when
+   * `typed` is set. `deliver` receives it as a string, now or soon; it is bound to the owner as
+   * it was when the edit was made, so that an edit is never handed to a document the editor
+   * shows later.
    */
-  edited(doc: Text, owner: unknown, deliver: (text: string) => void): void {
+  edited(doc: Text, owner: unknown, deliver: (text: string) => void, typed = false): void {
     if (this.deliver !== null && this.owner !== owner) this.flush();
     this.latest = doc;
     this.owner = owner;
     this.deliver = deliver;
-    if (doc.length < IMMEDIATE_REPORT_CHARS) {
+    if (doc.length < IMMEDIATE_REPORT_CHARS && !typed) {
+      this.lastEditAt = this.now();
       this.flush();
       return;
     }

@@ -33,16 +33,16 @@ export type FenceState = "```" | "~~~" | null;
  * or lists are left out, as the outline lists what a reader can find by scanning the source.
  */
 export function extractHeadings(text: string): HeadingEntry[] {
-  return withSlugs(scanHeadings(text, null).found, 1);
+  return withSlugs(scanHeadings(text, null).found);
 }
 
-/** Gives `found` (lines counted from `firstLine`) their ids, unique in the order given. */
-export function withSlugs(found: readonly FoundHeading[], firstLine: number): HeadingEntry[] {
+/** Gives `found` (lines counted from 0, the first line of the text) their ids, unique in the order given. */
+export function withSlugs(found: readonly FoundHeading[]): HeadingEntry[] {
   const slugger = createHeadingSlugger();
   return found.map((heading) => ({
     level: heading.level,
     text: heading.text,
-    line: firstLine + heading.line,
+    line: 1 + heading.line,
     slug: slugger.slug(heading.text),
   }));
 }

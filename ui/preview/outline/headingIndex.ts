@@ -49,7 +49,7 @@ export class HeadingIndex {
     this.scanned = scanned;
 
     const previous = new Map(this.entries.map((entry) => [entry.line, entry]));
-    this.entries = withSlugs(found, 1).map((entry) => {
+    this.entries = withSlugs(found).map((entry) => {
       const old = previous.get(entry.line);
       return old && old.level === entry.level && old.text === entry.text && old.slug === entry.slug ? old : entry;
     });

@@ -194,6 +194,43 @@ export async function endProcessTree(pid: number): Promise<void> {
   await terminate(processTree(pid));
 }
 
+/**
+ * Starts `program` as a person would, outside the test build's driver, with a fresh home in
+ * `home`; waits for its window and hands the window's id to `check` (an empty id when no window
+ * came, or the program ended first, which `check` is to fail on through `ended()`). The program
+ * ends with everything it started, whatever `check` does.
+ */
+export async function withProgramAlone(
+  program: string,
+  home: string,
+  check: (window: string, ended: () => number | null) => void | Promise<void>,
+): Promise<void> {
+  mkdirSync(home, { recursive: true });
+  const child = spawn(program, [], {
+    cwd: "/",
+    env: { ...process.env, HOME: home, XDG_DATA_HOME: path.join(home, "data"), XDG_CACHE_HOME: path.join(home, "cache"), XDG_CONFIG_HOME: path.join(home, "config") },
+    stdio: "ignore",
+  });
+  let exited: number | null = null;
+  child.on("exit", (code) => (exited = code ?? -1));
+  try {
+    let found = "";
+    for (let attempt = 0; attempt < 120 && !found && exited === null; attempt++) {
+      await sleep(250);
+      try {
+        found = xdotool("search", "--onlyvisible", "--pid", String(child.pid), "--name", "^Tindra Markdown$").split("\n")[0]!.trim();
+      } catch {
+        found = "";
+      }
+    }
+    await check(found, () => exited);
+  } finally {
+    // WebKit's helpers write their caches into the home as they end: a test removes it only
+    // once every one of them has gone.
+    if (child.pid !== undefined) await endProcessTree(child.pid);
+  }
+}
+
 export async function launchApp(options: { name?: string; args?: string[]; binary?: string } = {}): Promise<App> {
   // A test that replaces the executable runs a copy of it instead of the build's own.
   const binary = options.binary ?? appBinary;

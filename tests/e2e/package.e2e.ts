@@ -2,12 +2,12 @@
 // where the system's validators accept them, and the Debian package holds exactly those, depends
 // on what the program links, and starts from an unpacked copy without being installed.
 
-import { execFileSync, spawn, spawnSync } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { execFileSync, spawnSync } from "node:child_process";
+import { existsSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { buildDir, endProcessTree, sleep, xdotool } from "./harness";
+import { buildDir, withProgramAlone } from "./harness";
 
 const IDENTIFIER = "org.tindra.markdown";
 const ICON_SIZES = [16, 22, 24, 32, 48, 64, 128, 256, 512];
@@ -115,32 +115,12 @@ describe("the Debian package", () => {
   it("starts from an unpacked copy and shows its window, with the entry's class and an icon", async () => {
     const root = path.join(scratch, "root");
     execFileSync("dpkg-deb", ["-x", deb, root]);
-    const home = path.join(scratch, "home");
-    mkdirSync(home, { recursive: true });
-    const child = spawn(path.join(root, "usr", "bin", "tindra-markdown"), [], {
-      cwd: "/",
-      env: { ...process.env, HOME: home, XDG_DATA_HOME: path.join(home, "data"), XDG_CACHE_HOME: path.join(home, "cache"), XDG_CONFIG_HOME: path.join(home, "config") },
-      stdio: "ignore",
-    });
-    let exited: number | null = null;
-    child.on("exit", (code) => (exited = code ?? -1));
-    try {
-      let found = "";
-      for (let attempt = 0; attempt < 120 && !found && exited === null; attempt++) {
-        await sleep(250);
-        try {
-          found = xdotool("search", "--onlyvisible", "--pid", String(child.pid), "--name", "^Tindra Markdown$").split("\n")[0]!;
-        } catch {
-          found = "";
-        }
-      }
-      expect(exited).toBeNull();
-      expect(found).not.toBe("");
-      expect(execFileSync("xprop", ["-id", found, "WM_CLASS"], { encoding: "utf8" })).toContain('"tindra-markdown", "tindra-markdown"');
-      const icon = execFileSync("xprop", ["-id", found, "-notype", "32c", "_NET_WM_ICON"], { encoding: "utf8" });
+    await withProgramAlone(path.join(root, "usr", "bin", "tindra-markdown"), path.join(scratch, "home"), (window, ended) => {
+      expect(ended()).toBeNull();
+      expect(window).not.toBe("");
+      expect(execFileSync("xprop", ["-id", window, "WM_CLASS"], { encoding: "utf8" })).toContain('"tindra-markdown", "tindra-markdown"');
+      const icon = execFileSync("xprop", ["-id", window, "-notype", "32c", "_NET_WM_ICON"], { encoding: "utf8" });
       expect(icon).toMatch(/_NET_WM_ICON = \d+, \d+/);
-    } finally {
-      if (child.pid !== undefined) await endProcessTree(child.pid);
-    }
+    });
   });
 });

@@ -1,12 +1,11 @@
 // The shipped program: it carries the whole interface inside itself, so a copy alone in an empty
 // folder starts and shows its window, and it contains none of the test build's seams.
 
-import { spawn } from "node:child_process";
 import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { afterAll, describe, expect, it } from "vitest";
-import { buildDir, endProcessTree, sleep, xdotool } from "./harness";
+import { buildDir, withProgramAlone } from "./harness";
 
 const shipped = path.join(buildDir, "tindra-markdown");
 const scratch = mkdtempSync(path.join(tmpdir(), "tindra-shipped-"));
@@ -30,32 +29,11 @@ describe("the shipped program", () => {
     const folder = path.join(scratch, "alone");
     const home = path.join(scratch, "home");
     mkdirSync(folder, { recursive: true });
-    mkdirSync(home, { recursive: true });
     const copy = path.join(folder, "tindra-markdown");
     copyFileSync(shipped, copy);
-    const child = spawn(copy, [], {
-      cwd: "/",
-      env: { ...process.env, HOME: home, XDG_DATA_HOME: path.join(home, "data"), XDG_CACHE_HOME: path.join(home, "cache"), XDG_CONFIG_HOME: path.join(home, "config") },
-      stdio: "ignore",
+    await withProgramAlone(copy, home, (window, ended) => {
+      expect(ended()).toBeNull();
+      expect(window).not.toBe("");
     });
-    let exited: number | null = null;
-    child.on("exit", (code) => (exited = code ?? -1));
-    try {
-      let found = "";
-      for (let attempt = 0; attempt < 60 && !found; attempt++) {
-        await sleep(250);
-        try {
-          found = xdotool("search", "--onlyvisible", "--pid", String(child.pid), "--name", "^Tindra Markdown$").trim();
-        } catch {
-          found = "";
-        }
-      }
-      expect(exited).toBeNull();
-      expect(found).not.toBe("");
-    } finally {
-      // WebKit's helpers write their caches into the scratch home as they end: the folder is
-      // removed only once every one of them has gone.
-      if (child.pid !== undefined) await endProcessTree(child.pid);
-    }
   });
 });

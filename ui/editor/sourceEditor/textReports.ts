@@ -77,15 +77,14 @@ export class TextReporter {
     this.latest = doc;
     this.owner = owner;
     this.deliver = deliver;
+    const now = this.now();
+    const typing = now - this.lastEditAt < REPORT_QUIET_MS;
+    this.lastEditAt = now;
     if (doc.length < IMMEDIATE_REPORT_CHARS && !typed) {
-      this.lastEditAt = this.now();
       this.flush();
       return;
     }
     this.setHolds(true);
-    const now = this.now();
-    const typing = now - this.lastEditAt < REPORT_QUIET_MS;
-    this.lastEditAt = now;
     if (this.cancelTimer === null) {
       this.waitingSince = now;
     } else {

@@ -1,6 +1,7 @@
 import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type RefObject } from "react";
 import { flushSync } from "react-dom";
 import type { Components } from "react-markdown";
+import { linesOf } from "../lineBreaks";
 import { registerRevealer, scrollToElement } from "../previewScroll";
 import { copiedContent, SPACE_BLOCKS_ATTRIBUTE, spaceBlocks } from "./copyAcross";
 import { blockKeys, BlockView, placesOf } from "./PageBlocks";
@@ -156,7 +157,7 @@ export const WindowedPage = memo(function WindowedPage({ blocks, components, scr
         if (!entry) return null;
         if (entry.block) return entry.block.silent ? null : { tree: entry.block.tree };
         // Not rendered yet, although the selection asked for it: its source stands in.
-        return text === null ? null : { source: sourceLines(text, entry.line, entry.lines) };
+        return text === null ? null : { source: linesOf(text, entry.line, entry.lines) };
       });
       if (!copied) return;
       event.clipboardData.setData("text/html", copied.html);
@@ -354,21 +355,4 @@ function blockHolding(blocks: PageBlock[], places: Array<{ ids: string[] }>, id:
     if (index >= 0) return index;
   }
   return blocks.findIndex((entry) => entry.block !== null && packedHasId(entry.block.tree, id));
-}
-
-// The `count` lines of `text` from 1-based line `first` on, without the last line break.
-function sourceLines(text: string, first: number, count: number): string {
-  const breaks = /\r\n|\r|\n/g;
-  let start = 0;
-  for (let line = 1; line < first; line++) {
-    if (!breaks.exec(text)) return "";
-    start = breaks.lastIndex;
-  }
-  let end = start;
-  for (let line = 0; line < count; line++) {
-    const found = breaks.exec(text);
-    if (!found) return text.slice(start);
-    end = found.index;
-  }
-  return text.slice(start, end);
 }

@@ -90,15 +90,19 @@ function withoutLinks(piece: string): string | null {
   let text = "";
   let last = 0;
   for (const link of piece.matchAll(INLINE_LINK)) {
-    const label = MARKUP.test(link[1]) ? null : withoutEmphasis(link[1]);
-    const between = withoutEmphasis(piece.slice(last, link.index));
-    if (label === null || between === null || MARKUP.test(piece.slice(last, link.index))) return null;
+    const between = plainText(piece.slice(last, link.index));
+    const label = plainText(link[1]);
+    if (between === null || label === null) return null;
     text += between + label;
     last = link.index + link[0].length;
   }
-  const rest = piece.slice(last);
-  const plain = MARKUP.test(rest) ? null : withoutEmphasis(rest);
-  return plain === null ? null : text + plain;
+  const rest = plainText(piece.slice(last));
+  return rest === null ? null : text + rest;
+}
+
+// The text of a stretch without links or code, or null when markup might change it.
+function plainText(stretch: string): string | null {
+  return MARKUP.test(stretch) ? null : withoutEmphasis(stretch);
 }
 
 // The text of `piece` without the asterisks of emphasis that wraps whole words: each opening

@@ -191,14 +191,16 @@ function receive(reply: RenderReply | typeof WORKER_READY): void {
     state.onPage({ blocks: [], text: null, failed: true, complete: true });
     return;
   }
-  if (update.done && !update.range) {
+  // The rendering of the text itself is finished (rather than a range asked for).
+  const passDone = update.done && !update.range;
+  if (passDone) {
     state.busy = false;
     const used = new Set(layout.map((block) => block.key));
     for (const key of state.cache.keys()) if (!used.has(key)) state.cache.delete(key);
     state.shown = true;
   }
   const now = Date.now();
-  if (update.done && !update.range && !state.lazy) {
+  if (passDone && !state.lazy) {
     state.onPage({ blocks: blocksOf(layout, state.cache), text: state.text, failed: false, complete: true });
   } else if ((!state.busy && state.shown) || (!state.shown && now - state.partialAt >= PARTIAL_PAGE_MS)) {
     // A first page shows as it renders, a few times a second: from the top, or, for a long

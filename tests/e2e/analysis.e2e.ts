@@ -67,10 +67,11 @@ describe("the status bar", () => {
 
     await focusEditorEnd(a);
     await typeText(a, "\nSeven quick words fill this short line.");
-    await waitFor("the typed words counted", async () => (await statusFigure(a, "words")) === "9 words");
     const typed = await editorText(a);
     expect(typed).toBe("# Notes\n\nSeven quick words fill this short line.");
-    expect(await statusFigure(a, "characters")).toBe(`${typed!.length} characters`);
+    // The counts follow once typing pauses; a slow key can let them count a word half typed first.
+    await waitFor("the whole line counted", async () => (await statusFigure(a, "characters")) === `${typed!.length} characters`);
+    expect(await statusFigure(a, "words")).toBe("9 words");
     expect(await statusFigure(a, "lines")).toBe("3 lines");
     expect(await statusFigure(a, "reading")).toBe("~1 min read");
   });

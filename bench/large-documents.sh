@@ -21,9 +21,9 @@
 # tree idle. Memory is the PSS summed over the process and all its children once the screen went
 # still. A key's echo is the time from the key sent through XTEST, once the window was still and
 # the tree idle, to the first pixel change that is not the caret; the burst is 200 characters at
-# 30 ms a key, timed from the last key until the screen is still. Results and the last screen of
-# each measurement are kept in <build folder>/bench-large/ (look at the shots: a page blocked
-# longer than 3 s looks still too).
+# 30 ms a key, timed from the last key until the screen is still, with autosave off. Results and
+# the last screen of each measurement are kept in <build folder>/bench-large/ (look at the shots:
+# a page blocked longer than 3 s looks still too).
 set -uo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -83,11 +83,14 @@ measure() {
     echo "[$name] ended early; see $out/errors.log"
 }
 
+# both MODE WHAT DOC ARGS...: the measurement for the bare window, then for the program as
+# started by the command in the array named by $app (program unless set).
 both() {
   local mode=$1 what=$2 doc=$3
   shift 3
+  local -n started_as=${app:-program}
   measure "$mode" "bare_$what" "$doc" "$@" -- "${bare[@]}"
-  measure "$mode" "app_$what" "$doc" "$@" -- "${program[@]}"
+  measure "$mode" "app_$what" "$doc" "$@" -- "${started_as[@]}"
 }
 
 started=$(date +%s)
@@ -101,11 +104,14 @@ both launch 5M 5M "${launch[@]}" --runs "$LARGE_RUNS" --warmup 0 --timeout "$TIM
 # A program that never goes idle gets each key after 5 s of waiting, as a person would type
 # anyway, and the keys stop after 30 s.
 typing=("${launch[@]}" --click 0.35,0.5 --idle-wait 5 --keys-budget 30)
+# The runs with a burst turn autosave off: its save, 1.5 s after the last key, changes the status
+# bar and the tab by design, and the burst would time that instead of the typing.
+quiet_program=(env TINDRA_SETTINGS='{"autosaveEnabled": false}' "$SCREEN/tindra-open.sh" "$APP")
 # The floor: what typing costs with a document too small for its size to matter.
-both typing type2K 2K "${typing[@]}" --runs "$TYPING_RUNS" --timeout "$TIMEOUT" --keys "$KEYS" --burst 200 \
-  --interval 30 --burst-timeout 15000
-both typing type1M 1M "${typing[@]}" --runs "$TYPING_RUNS" --timeout "$TIMEOUT" --keys "$KEYS" --burst 200 \
-  --interval 30 --burst-timeout 15000
+app=quiet_program both typing type2K 2K "${typing[@]}" --runs "$TYPING_RUNS" --timeout "$TIMEOUT" --keys "$KEYS" \
+  --burst 200 --interval 30 --burst-timeout 15000
+app=quiet_program both typing type1M 1M "${typing[@]}" --runs "$TYPING_RUNS" --timeout "$TIMEOUT" --keys "$KEYS" \
+  --burst 200 --interval 30 --burst-timeout 15000
 # The same with the sidebar's Problems tab shown (its tab is the last of the sidebar's row, partly in view).
 both typing type1Mlint 1M "${typing[@]}" --runs "$TYPING_RUNS" --timeout "$TIMEOUT" --keys "$KEYS" --burst 0 \
   --first-click 0.199,0.076

@@ -105,13 +105,13 @@ ROWS = [
      "<= without", lambda a, b, q: a <= WITHOUT.get("median", INF) + 2),
     ("Key echo p90, 1 MB, Problems tab shown", "type1Mlint", "ms", lambda r: key_echo(r, 0.9),
      "<= without", lambda a, b, q: a <= WITHOUT.get("p90", INF) + 2),
-    ("Burst of 200 keys, 1 MB: still after last key", "type1M", "ms", burst_drain_ms, "<= 100 ms",
+    ("Burst of 200 keys, 1 MB, autosave off: still after last key", "type1M", "ms", burst_drain_ms, "<= 100 ms",
      lambda a, b, q: a <= 100),
     # The floor of this way of measuring: the same keys and burst typed into a 2 KB document, where
     # the bare window's figures are those of the engine and the X server alone.
     ("Key echo median, 2 KB (floor)", "type2K", "ms", lambda r: key_echo(r, 0.5), "-", None),
     ("Key echo p90, 2 KB (floor)", "type2K", "ms", lambda r: key_echo(r, 0.9), "-", None),
-    ("Burst of 200 keys, 2 KB (floor)", "type2K", "ms", burst_drain_ms, "-", None),
+    ("Burst of 200 keys, 2 KB, autosave off (floor)", "type2K", "ms", burst_drain_ms, "-", None),
     ("Start to window drawn, empty window", "empty", "s", start_s, "-", None),
     ("Start to document drawn, 2 KB", "2K", "s", start_s, "<= 1.3x bare", lambda a, b, q: q is not None and q <= 1.3),
     ("Start to document drawn, 1 MB", "1M", "s", start_s, "<= 1.5x bare", lambda a, b, q: q is not None and q <= 1.5),

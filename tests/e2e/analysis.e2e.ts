@@ -111,7 +111,7 @@ describe("the status bar", () => {
     const a = app();
     // Well over the length from which the figures wait for a pause in typing.
     const line = "alpha beta gamma delta epsilon zeta eta theta iota kappa\n";
-    const lines = Math.ceil(1_000_000 / line.length);
+    const lines = Math.ceil(2_100_000 / line.length);
     const file = put(path.join(folderFor(a, "long"), "long.md"), line.repeat(lines));
     await openFromTopBar(a, file, 30_000);
     await waitFor("the long document's count", async () => (await statusFigure(a, "words")) === `${lines * 10} words`, 30_000);

@@ -1,6 +1,6 @@
 import { useEffect, useState } from "react";
 
-/** Texts shorter than this many UTF-16 code units are analysed at every change. */
+/** By default, texts shorter than this many UTF-16 code units are analysed at every change. */
 export const LARGE_TEXT_LENGTH = 100_000;
 
 /** Quiet time after the last change before a long text is analysed again. */
@@ -8,17 +8,17 @@ export const SETTLE_DELAY_MS = 300;
 
 /**
  * The text the statistics and style checks should look at: `text` itself while it is shorter
- * than LARGE_TEXT_LENGTH, and for a longer one the value it had once its changes paused for
+ * than `limit`, and for a longer one the value it had once its changes paused for
  * SETTLE_DELAY_MS. A new `source` (another document becoming active) is taken at once.
  *
  * The editor reports the whole text on every keystroke, and a full pass over a document of
  * several megabytes takes longer than the time between two keys; running it each time would make
- * typing stutter. Short texts keep their figures current keystroke by keystroke; long ones show
+ * typing stutter. A cheap pass sets a higher `limit`. Short texts keep their figures current keystroke by keystroke; long ones show
  * the figures of the last pause until typing rests again, and are exact from then on.
  */
-export function useSettledText(text: string | null, source: string | null): string | null {
+export function useSettledText(text: string | null, source: string | null, limit = LARGE_TEXT_LENGTH): string | null {
   const [settled, setSettled] = useState({ text, source });
-  const immediate = text === null || text.length < LARGE_TEXT_LENGTH || source !== settled.source;
+  const immediate = text === null || text.length < limit || source !== settled.source;
 
   useEffect(() => {
     const take = () =>

@@ -5,7 +5,7 @@ import { resetDocumentsForTests, useDocumentStore } from "../../stores/documentS
 import { resetSettingsForTests, useSettingsStore } from "../../stores/settingsStore";
 import { text } from "../../text/catalogue";
 import { LARGE_TEXT_LENGTH, SETTLE_DELAY_MS } from "../useSettledText";
-import { StatusBar } from "./StatusBar";
+import { COUNTED_AT_ONCE_CHARS, StatusBar } from "./StatusBar";
 
 const documents = () => useDocumentStore.getState();
 const footer = () => document.querySelector("footer")!;
@@ -93,18 +93,25 @@ describe("StatusBar contents", () => {
 
   it("counts a large text once typing pauses, and right away when another document becomes active", () => {
     vi.useFakeTimers();
-    const large = "word ".repeat(LARGE_TEXT_LENGTH / 5);
+    const large = "word ".repeat(COUNTED_AT_ONCE_CHARS / 5);
     const id = open(large, "/w/large.md");
     render(<StatusBar />);
-    expect(stat("words")).toBe(`${LARGE_TEXT_LENGTH / 5} words`);
+    expect(stat("words")).toBe(`${COUNTED_AT_ONCE_CHARS / 5} words`);
 
     type(id, `${large}more`);
     type(id, `${large}more words`);
-    expect(stat("words")).toBe(`${LARGE_TEXT_LENGTH / 5} words`);
+    expect(stat("words")).toBe(`${COUNTED_AT_ONCE_CHARS / 5} words`);
     act(() => vi.advanceTimersByTime(SETTLE_DELAY_MS));
-    expect(stat("words")).toBe(`${LARGE_TEXT_LENGTH / 5 + 2} words`);
+    expect(stat("words")).toBe(`${COUNTED_AT_ONCE_CHARS / 5 + 2} words`);
 
     open(`${large}${large}`, "/w/larger.md");
-    expect(stat("words")).toBe(`${(2 * LARGE_TEXT_LENGTH) / 5} words`);
+    expect(stat("words")).toBe(`${(2 * COUNTED_AT_ONCE_CHARS) / 5} words`);
+  });
+
+  it("counts a text below the limit at every change, beyond the analyses' own limit", () => {
+    const id = open("word ".repeat(LARGE_TEXT_LENGTH / 5), "/w/mid.md");
+    render(<StatusBar />);
+    type(id, `${"word ".repeat(LARGE_TEXT_LENGTH / 5)}two more`);
+    expect(stat("words")).toBe(`${LARGE_TEXT_LENGTH / 5 + 2} words`);
   });
 });

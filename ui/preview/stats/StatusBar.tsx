@@ -8,6 +8,13 @@ import { documentStats, readingMinutes } from "./documentStats";
 import { WordGoalControl } from "./WordGoalControl";
 import styles from "./StatusBar.module.css";
 
+/**
+ * Texts shorter than this are counted at every change. One count is a single pass over the text,
+ * a few milliseconds per megabyte, so figures that wait for typing to pause would only make the
+ * bar change once more, late, after the person stopped.
+ */
+export const COUNTED_AT_ONCE_CHARS = 2_000_000;
+
 function Separator({ detail = false }: { detail?: boolean }) {
   return (
     <span className={detail ? `${styles.separator} ${styles.detail}` : styles.separator} aria-hidden="true">
@@ -33,7 +40,7 @@ export function StatusBar() {
   const dirty = useDocumentStore(activeIsDirty);
   const autosaveEnabled = useSettingsStore((state) => state.autosaveEnabled);
 
-  const counted = useSettledText(content, source);
+  const counted = useSettledText(content, source, COUNTED_AT_ONCE_CHARS);
   const stats = useMemo(() => (counted === null ? null : documentStats(counted)), [counted]);
 
   if (stats === null) return <footer className={styles.statusBar} aria-hidden="true" />;

@@ -28,8 +28,7 @@ public:
             webkit_script_message_reply_return_error_message(reply_, result.error().c_str());
             return;
         }
-        const std::string json = to_json_text(result.value());
-        JSCValue* value = jsc_value_new_from_json(context_, json.c_str());
+        JSCValue* value = to_js_value(result.value());
         if (!value) {
             webkit_script_message_reply_return_error_message(reply_,
                                                               "The answer could not be encoded.");
@@ -40,6 +39,19 @@ public:
     }
 
 private:
+    // A text answer (a whole document, often) becomes a string directly: written out as JSON
+    // and parsed back, a document of 25 MiB would cost a second on its way to the page.
+    JSCValue* to_js_value(const Json& answer) const {
+        if (answer.is_string()) {
+            const auto& text = answer.get_ref<const std::string&>();
+            GBytes* bytes = g_bytes_new_static(text.data(), text.size());
+            JSCValue* value = jsc_value_new_string_from_bytes(context_, bytes);
+            g_bytes_unref(bytes);
+            return value;
+        }
+        return jsc_value_new_from_json(context_, to_json_text(answer).c_str());
+    }
+
     WebKitScriptMessageReply* reply_;
     JSCContext* context_;
 };

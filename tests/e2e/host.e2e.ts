@@ -176,9 +176,12 @@ describe("workspace commands on real files", () => {
     for (const p of paths) expect(existsSync(p), p).toBe(true);
   });
 
-  test("read_file returns the stored text exactly", async () => {
-    const file = path.join(scratch("read"), "text.md");
-    const text = "# Überschrift ✓\r\n\nemoji 🌍 and tab\there\n";
+  test.each([
+    ["accents, symbols, emoji and a tab", "# Überschrift ✓\r\n\nemoji 🌍 and tab\there\n"],
+    ["a NUL character and line separators", "before\u0000after\u2028\u2029 \\u0000 \"quoted\"\n"],
+    ["nothing", ""],
+  ])("read_file returns the stored text exactly: %s", async (name, text) => {
+    const file = path.join(scratch("read"), `${name.replace(/\W+/g, "-")}.md`);
     put(file, text);
     expect(await app().call("read_file", { path: file })).toBe(text);
   });

@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { resetDocumentsForTests, useDocumentStore, type DocumentRecord } from "../stores/documentStore";
 import { resetSettingsForTests, useSettingsStore, type Session } from "../stores/settingsStore";
+import { prepareRenderer } from "../preview/blocks/renderClient";
 import { type FakeHost, installFakeHost, removeFakeHost } from "../test/fakeHost";
 import {
   buildSession,
@@ -10,6 +11,9 @@ import {
   startSessionSaving,
   type SessionFolder,
 } from "./session";
+
+// Whether and with which text the restore starts the renderer is watched; nothing renders.
+vi.mock("../preview/blocks/renderClient", () => ({ prepareRenderer: vi.fn() }));
 
 const docs = () => useDocumentStore.getState();
 const settings = () => useSettingsStore.getState();
@@ -227,6 +231,20 @@ describe("session restore", () => {
     expect(docs().getActive()?.name).toBe("b.md");
     expect(settings().recentFiles).toEqual([]);
     expect(settings().recentFolders).toEqual([]);
+  });
+
+  it.each([
+    ["split", "/w/c.md", [[], ["C"]]],
+    ["source", "/w/a.md", [[]]],
+    ["wysiwyg", "/w/b.md", [[]]],
+  ])("starts rendering the active tab's text at once only when it shows the preview (%s)", async (_, activePath, calls) => {
+    vi.mocked(prepareRenderer).mockClear();
+    hostWith({ ...stored, activePath }, files);
+    track(startSession());
+    await settings().hydrate();
+    await flush();
+    expect(docs().getActive()?.path).toBe(activePath);
+    expect(vi.mocked(prepareRenderer).mock.calls).toEqual(calls);
   });
 
   it("reads the tabs one after the other", async () => {

@@ -98,6 +98,9 @@ export async function restoreSession(
     } catch {
       continue;
     }
+    // The active tab's preview will ask for this text first: its rendering starts now, while
+    // the window builds the editor.
+    if (tab.path === activePath && tab.mode === "split") prepareRenderer(content);
     const store = useDocumentStore.getState();
     const id = store.openDocument(tab.path, fileNameOf(tab.path), content);
     store.setMode(id, tab.mode);

@@ -3,8 +3,10 @@ import { createInlineRenderer } from "./inlineRenderer";
 import { applyEdit, WORKER_READY, type RenderRequest } from "./protocol";
 import {
   BLOCK_TIME_LIMIT_MS,
+  EARLY_RENDERING_KEPT_MS,
   LARGE_TEXT_CHARS,
   openRenderSession,
+  prepareRenderer,
   SEND_INTERVAL_MS,
   useRenderer,
   type RenderedPage,
@@ -101,6 +103,91 @@ describe("handing texts to the renderer", () => {
     session.close();
     vi.advanceTimersByTime(SEND_INTERVAL_MS * 2);
     expect(texts).toHaveLength(1);
+  });
+});
+
+describe("a text rendered before its preview asks for it", () => {
+  // The inline renderer, with every request it is sent recorded.
+  function watchedRenderer(): RenderRequest[] {
+    const requests: RenderRequest[] = [];
+    useRenderer((receive) => {
+      const inner = createInlineRenderer(receive);
+      return {
+        send: (request) => {
+          requests.push(request);
+          inner.send(request);
+        },
+      };
+    });
+    return requests;
+  }
+
+  const TEXT = "# Early\n\nA paragraph with *emphasis*.\n\n- one\n- two\n";
+  const completePage = (pages: RenderedPage[]) => pages.find((page) => page.complete && !page.failed);
+  const htmlOf = (page: RenderedPage | undefined) => page?.blocks.map((block) => JSON.stringify(block.block)).join("");
+
+  async function pageOfFreshSession(text: string): Promise<RenderedPage | undefined> {
+    const pages: RenderedPage[] = [];
+    const session = openRenderSession((page) => pages.push(page));
+    session.render(text);
+    await vi.waitFor(() => expect(completePage(pages)).toBeDefined());
+    session.close();
+    return completePage(pages);
+  }
+
+  it.each([
+    ["while it still renders", false],
+    ["after it finished", true],
+  ])("is taken over by the preview that renders the same text %s, without rendering it again", async (_, wait) => {
+    const requests = watchedRenderer();
+    const expected = await pageOfFreshSession(TEXT);
+    requests.length = 0;
+
+    prepareRenderer(TEXT);
+    if (wait) await new Promise((resolve) => setTimeout(resolve, 50));
+    const pages: RenderedPage[] = [];
+    const session = openRenderSession((page) => pages.push(page));
+    session.render(TEXT);
+    if (wait) expect(completePage(pages)).toBeDefined();
+    await vi.waitFor(() => expect(completePage(pages)).toBeDefined());
+    expect(htmlOf(completePage(pages))).toBe(htmlOf(expected));
+    expect(requests.map((request) => request.type)).toEqual(["render"]);
+
+    // The session goes on from there: an edit goes as an edit, and closing closes it.
+    session.render(`${TEXT}\nMore.\n`);
+    session.close();
+    expect(requests.map((request) => request.type)).toEqual(["render", "edit", "close"]);
+    expect(new Set(requests.map((request) => request.session)).size).toBe(1);
+  });
+
+  it("is given up when the preview renders another text first", async () => {
+    const requests = watchedRenderer();
+    prepareRenderer(TEXT);
+    const pages: RenderedPage[] = [];
+    const session = openRenderSession((page) => pages.push(page));
+    session.render("# Another\n");
+    await vi.waitFor(() => expect(completePage(pages)).toBeDefined());
+    expect(completePage(pages)?.text).toBe("# Another\n");
+    const early = requests[0].session;
+    expect(requests.filter((request) => request.session === early).map((request) => request.type)).toEqual(["render", "close"]);
+
+    // Only the first text a preview renders can take an early rendering over.
+    const own = requests.find((request) => request.type === "render" && request.text === "# Another\n")!.session;
+    prepareRenderer("# Later\n");
+    session.render("# Later\n");
+    expect(requests.at(-1)).toMatchObject({ type: "edit", session: own });
+    session.close();
+  });
+
+  it("is closed when no preview takes it within the time, and when another text is prepared", () => {
+    vi.useFakeTimers();
+    const requests = watchedRenderer();
+    prepareRenderer(TEXT);
+    prepareRenderer("# Second\n");
+    const [first, second] = requests.filter((request) => request.type === "render").map((request) => request.session);
+    expect(requests.filter((request) => request.type === "close").map((request) => request.session)).toEqual([first]);
+    vi.advanceTimersByTime(EARLY_RENDERING_KEPT_MS);
+    expect(requests.filter((request) => request.type === "close").map((request) => request.session)).toEqual([first, second]);
   });
 });
 

@@ -94,21 +94,83 @@ let renderer: Renderer | null = null;
 // Whether the renderer's code is loaded; its silence counts only from then on.
 let rendererReady = false;
 
+/** How long a text rendered ahead of its preview waits for the preview to take it over. */
+export const EARLY_RENDERING_KEPT_MS = 10_000;
+
+// A text rendered before any preview asked for it, with the last page its rendering gave.
+interface EarlyRendering {
+  id: number;
+  text: string;
+  page: RenderedPage | null;
+  timer: ReturnType<typeof setTimeout>;
+}
+
+let early: EarlyRendering | null = null;
+
+function newSession(onPage: (page: RenderedPage) => void): SessionState {
+  return { onPage, generation: 0, text: "", rendererHas: false, cache: new Map(), layout: null, shown: false, busy: false, lazy: false, wanted: "", wanting: false, partialAt: 0,
+    sentAt: Number.NEGATIVE_INFINITY, waitingText: null, sendTimer: null };
+}
+
 /**
  * Starts loading the renderer's code before the first text comes, for when one is sure to come:
- * a program that reopens a document then renders it as soon as its text is read.
+ * a program that reopens a document then renders it as soon as its text is read. Given the
+ * `text` a preview is about to show, it starts rendering it at once, while the window builds
+ * the editor; the first preview that renders the same text takes that rendering over. Only the
+ * latest such text is kept, and only for {@link EARLY_RENDERING_KEPT_MS}.
  */
-export function prepareRenderer(): void {
+export function prepareRenderer(text?: string): void {
   renderer ??= createRenderer();
+  if (text === undefined) return;
+  dropEarlyRendering();
+  const id = nextSession++;
+  const entry: EarlyRendering = { id, text, page: null, timer: setTimeout(dropEarlyRendering, EARLY_RENDERING_KEPT_MS) };
+  const state = newSession((page) => {
+    entry.page = page;
+  });
+  sessions.set(id, state);
+  early = entry;
+  sendText(id, state, text);
+}
+
+function dropEarlyRendering(): void {
+  if (early === null) return;
+  clearTimeout(early.timer);
+  if (sessions.delete(early.id)) send({ type: "close", session: early.id });
+  early = null;
+}
+
+// The session of the early rendering of `text`, now showing its pages through `onPage`; null
+// when there is none. The early rendering is given up either way: a preview that renders
+// another text first will not need it.
+function takeEarlyRendering(text: string, onPage: (page: RenderedPage) => void): number | null {
+  const entry = early;
+  const state = entry && sessions.get(entry.id);
+  if (!entry || !state || entry.text !== text) {
+    dropEarlyRendering();
+    return null;
+  }
+  clearTimeout(entry.timer);
+  early = null;
+  state.onPage = onPage;
+  if (entry.page) onPage(entry.page);
+  return entry.id;
 }
 
 /** Opens a rendering session whose pages are handed to `onPage`. */
 export function openRenderSession(onPage: (page: RenderedPage) => void): RenderSession {
-  const id = nextSession++;
-  sessions.set(id, { onPage, generation: 0, text: "", rendererHas: false, cache: new Map(), layout: null, shown: false, busy: false, lazy: false, wanted: "", wanting: false, partialAt: 0,
-    sentAt: Number.NEGATIVE_INFINITY, waitingText: null, sendTimer: null });
+  let id = nextSession++;
+  sessions.set(id, newSession(onPage));
   return {
     render(text) {
+      if (early !== null && sessions.get(id)?.generation === 0) {
+        const taken = takeEarlyRendering(text, onPage);
+        if (taken !== null) {
+          sessions.delete(id);
+          id = taken;
+          return;
+        }
+      }
       const state = sessions.get(id);
       if (!state) return;
       const now = Date.now();
@@ -289,6 +351,11 @@ let rendererFactory: RendererFactory | null = null;
 
 /** Renders with `factory` from now on instead of a worker (tests render on their own thread). */
 export function useRenderer(factory: RendererFactory): void {
+  if (early !== null) {
+    clearTimeout(early.timer);
+    sessions.delete(early.id);
+    early = null;
+  }
   rendererFactory = factory;
   renderer = null;
   rendererReady = false;

@@ -29,13 +29,17 @@ function harness() {
     };
   };
   let clock = 0;
-  const reporter = new TextReporter(afterFrame, () => clock);
+  const turnEnds: (() => void)[] = [];
+  const reporter = new TextReporter(afterFrame, () => clock, (run) => turnEnds.push(run));
   // Nothing one test leaves unreported may count as pending in the next.
   stops.push(() => reporter.flush());
   const runFrame = () => {
     for (const entry of scheduled.splice(0)) if (!entry.cancelled) entry.run();
   };
-  return { reporter, scheduled, runFrame, tick: (ms: number) => (clock += ms) };
+  const endTurn = () => {
+    for (const run of turnEnds.splice(0)) run();
+  };
+  return { reporter, scheduled, runFrame, endTurn, tick: (ms: number) => (clock += ms) };
 }
 
 describe("handing an editor's text over", () => {
@@ -119,6 +123,35 @@ describe("handing an editor's text over", () => {
     runFrame();
     reporter.edited(long("ab"), "a", deliver);
     expect(scheduled.at(-1)!.delay).toBe(REPORT_COST_FACTOR * 100);
+  });
+
+  it("hands the last key of a run over once typing pauses, however costly the last hand-over", () => {
+    const { reporter, scheduled, runFrame, tick } = harness();
+    const deliver = vi.fn(() => tick(100));
+    reporter.edited(long("a"), "a", deliver);
+    runFrame();
+    // The page rests 300 ms from here; a key after a pause waits for that.
+    reporter.edited(long("ab"), "a", deliver);
+    expect(scheduled.at(-1)!.delay).toBe(REPORT_COST_FACTOR * 100);
+    // Typing goes on: each key waits only for the pause that may end the run.
+    for (const mark of ["abc", "abcd", "abcde"]) {
+      tick(30);
+      reporter.edited(long(mark), "a", deliver);
+      expect(scheduled.at(-1)!.delay).toBe(REPORT_QUIET_MS);
+    }
+  });
+
+  it("counts what the hand-over set off in its turn as part of its cost", () => {
+    const { reporter, scheduled, runFrame, endTurn, tick } = harness();
+    // The owner takes the text in 50 ms; the redraw it sets off runs 90 ms more in the same turn.
+    reporter.edited(long("a"), "a", () => tick(50));
+    runFrame();
+    reporter.edited(long("ab"), "a", vi.fn());
+    expect(scheduled.at(-1)!.delay).toBe(REPORT_COST_FACTOR * 50);
+    tick(90);
+    endTurn();
+    reporter.edited(long("abc"), "a", vi.fn());
+    expect(scheduled.at(-1)!.delay).toBe(REPORT_COST_FACTOR * 140);
   });
 
   it("still counts the edit as handed over when the owner fails to take it", () => {

@@ -11,8 +11,8 @@ import { setHoldsPendingEdits } from "../../stores/pendingEdits";
 export const IMMEDIATE_REPORT_CHARS = 100_000;
 
 /**
- * A keystroke made within this long of the one before counts as typing going on: the long text
- * is then handed over once no key came for this long...
+ * A keystroke made within this long of the one before counts as typing going on: the text is
+ * then handed over once no key came for this long...
  */
 export const REPORT_QUIET_MS = 40;
 
@@ -22,11 +22,30 @@ export const REPORT_MAX_WAIT_MS = 150;
 /**
  * While typing goes on, a long text is handed over again only after this many times the last
  * hand-over's own cost has passed, so that handing over never takes most of the page's thread.
+ * The cost runs until the turn that handed over has ended: most of it is the redraw of what
+ * shows the text, which runs after the owner took it.
  */
 export const REPORT_COST_FACTOR = 3;
 
 /** Runs `run` soon after the next frame; returns the function that cancels it. */
 export type AfterFrame = (run: () => void, delayMs: number) => () => void;
+
+/** Runs `run` once the current turn of the page's event loop, with its microtasks, has ended. */
+export type AfterTurn = (run: () => void) => void;
+
+const afterThisTurn: AfterTurn = (run) => {
+  if (typeof MessageChannel !== "function") {
+    setTimeout(run, 0);
+    return;
+  }
+  // A message, unlike a timer, is not held back to a minimum delay.
+  const channel = new MessageChannel();
+  channel.port1.onmessage = () => {
+    channel.port1.close();
+    run();
+  };
+  channel.port2.postMessage(null);
+};
 
 const afterNextFrame: AfterFrame = (run, delayMs) => {
   let timer: ReturnType<typeof setTimeout> | null = null;
@@ -64,6 +83,7 @@ export class TextReporter {
   constructor(
     private readonly afterFrame: AfterFrame = afterNextFrame,
     private readonly now: () => number = () => performance.now(),
+    private readonly afterTurn: AfterTurn = afterThisTurn,
   ) {}
 
   /**
@@ -90,12 +110,14 @@ export class TextReporter {
     } else {
       this.cancelTimer();
     }
-    // A single keystroke goes right after its frame. While typing goes on, each keystroke puts
-    // the hand-over off until typing pauses, up to the longest wait. Either way handing over
-    // never takes more than a part of the page's thread.
+    // A single keystroke goes right after its frame, once the page has rested from the last
+    // hand-over, so that handing over never takes more than a part of the page's thread. While
+    // typing goes on, each keystroke puts the hand-over off until typing pauses; it goes with
+    // typing still going on only once the longest wait is over and the page has rested. The
+    // last key of a run is handed over as soon as typing pauses.
     const untilLongest = this.waitingSince + REPORT_MAX_WAIT_MS - now;
-    const pause = typing ? Math.min(REPORT_QUIET_MS, untilLongest) : 0;
-    const wait = Math.max(0, pause, this.readyAt - now);
+    const untilRested = this.readyAt - now;
+    const wait = Math.max(0, typing ? Math.min(REPORT_QUIET_MS, Math.max(untilLongest, untilRested)) : untilRested);
     this.cancelTimer = this.afterFrame(() => {
       this.cancelTimer = null;
       this.flush();
@@ -117,12 +139,19 @@ export class TextReporter {
     this.deliver = null;
     if (latest === null || deliver === null) return;
     const started = this.now();
+    const charge = () => {
+      const finished = this.now();
+      this.readyAt = finished + REPORT_COST_FACTOR * (finished - started);
+    };
     try {
       deliver(latest.toString());
     } finally {
       this.setHolds(false);
-      const finished = this.now();
-      this.readyAt = finished + REPORT_COST_FACTOR * (finished - started);
+      // What the owner did itself counts at once, and what its taking set off in this turn
+      // once the turn has ended. Counting the owner alone let a page that fell behind hand over
+      // at every key, which put it further behind.
+      charge();
+      this.afterTurn(charge);
     }
   }
 

@@ -36,6 +36,8 @@ constexpr const char* kInvalidUtf8 = "stream did not contain valid UTF-8";
 // strerror, and the commands run on background workers.
 std::string os_error(int err) { return g_strerror(err); }
 
+}  // namespace
+
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF. Unlike GLib's
 // validators it accepts NUL, which is a valid character inside a document.
 bool is_valid_utf8(std::string_view text) {
@@ -78,6 +80,8 @@ bool is_valid_utf8(std::string_view text) {
     }
     return true;
 }
+
+namespace {
 
 // File names are bytes; what the page gets must be text. Invalid bytes become U+FFFD.
 std::string to_text(std::string_view raw) {

@@ -20,6 +20,9 @@ inline constexpr std::size_t kMaxDocumentBytes = 25u * 1024u * 1024u;
 // markdown, mdx or txt. A leading dot does not start an extension: ".md" has none.
 bool is_document_path(std::string_view path);
 
+// Strict UTF-8 (no overlong forms, surrogates or values above U+10FFFF); NUL is allowed.
+bool is_valid_utf8(std::string_view text);
+
 // The folder as a tree of documents: {path, name, isDir, children} objects, folders first, then
 // files, each group ordered by lower-cased name. Folders without documents are left out, as are
 // dot entries, symbolic links, tool folders (node_modules, build, ...) and anything deeper than

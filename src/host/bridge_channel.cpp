@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/bridge_request.hpp"
+#include "core/workspace_commands.hpp"
 #include "host/gobject_ptr.hpp"
 
 namespace tindra {
@@ -40,9 +41,10 @@ public:
 
 private:
     // A text answer (a whole document, often) becomes a string directly: written out as JSON
-    // and parsed back, a document of 25 MiB would cost a second on its way to the page.
+    // and parsed back, a document of 25 MiB would cost a second on its way to the page. Text
+    // that is not UTF-8 takes the JSON way, which puts U+FFFD for its invalid bytes.
     JSCValue* to_js_value(const Json& answer) const {
-        if (answer.is_string()) {
+        if (answer.is_string() && is_valid_utf8(answer.get_ref<const std::string&>())) {
             const auto& text = answer.get_ref<const std::string&>();
             GBytes* bytes = g_bytes_new_static(text.data(), text.size());
             JSCValue* value = jsc_value_new_string_from_bytes(context_, bytes);

@@ -405,6 +405,8 @@ TEST(WorkspaceReadFile, ReturnsTheStoredBytesOrRefusesInvalidUtf8) {
         const std::string path = dir / "doc.md";
         put(path, c.bytes);
         auto text = read_file(path);
+        // The bridge relies on the same check to hand text over as it is.
+        EXPECT_EQ(is_valid_utf8(c.bytes), c.valid) << c.label;
         if (c.valid) {
             ASSERT_TRUE(text.ok()) << c.label << ": " << text.error();
             EXPECT_EQ(text.value(), c.bytes) << c.label;

@@ -11,10 +11,11 @@ export const SETTLE_DELAY_MS = 300;
  * than `limit`, and for a longer one the value it had once its changes paused for
  * SETTLE_DELAY_MS. A new `source` (another document becoming active) is taken at once.
  *
- * The editor reports the whole text on every keystroke, and a full pass over a document of
- * several megabytes takes longer than the time between two keys; running it each time would make
- * typing stutter. A cheap pass sets a higher `limit`. Short texts keep their figures current keystroke by keystroke; long ones show
- * the figures of the last pause until typing rests again, and are exact from then on.
+ * The editor hands its whole text over again and again while the person types, and a full pass
+ * over a document of several megabytes takes longer than the time between two keys; running it
+ * each time would make typing stutter. A cheap pass sets a higher `limit`. Short texts keep their
+ * figures current change by change; long ones show the figures of the last pause until typing
+ * rests again, and are exact from then on.
  */
 export function useSettledText(text: string | null, source: string | null, limit = LARGE_TEXT_LENGTH): string | null {
   const [settled, setSettled] = useState({ text, source });

@@ -1,4 +1,5 @@
 import type { Text } from "@codemirror/state";
+import { nextTask } from "../../preview/blocks/nextTask";
 import { setHoldsPendingEdits } from "../../stores/pendingEdits";
 
 /**
@@ -33,19 +34,7 @@ export type AfterFrame = (run: () => void, delayMs: number) => () => void;
 /** Runs `run` once the current turn of the page's event loop, with its microtasks, has ended. */
 export type AfterTurn = (run: () => void) => void;
 
-const afterThisTurn: AfterTurn = (run) => {
-  if (typeof MessageChannel !== "function") {
-    setTimeout(run, 0);
-    return;
-  }
-  // A message, unlike a timer, is not held back to a minimum delay.
-  const channel = new MessageChannel();
-  channel.port1.onmessage = () => {
-    channel.port1.close();
-    run();
-  };
-  channel.port2.postMessage(null);
-};
+const afterThisTurn: AfterTurn = (run) => void nextTask().then(run);
 
 const afterNextFrame: AfterFrame = (run, delayMs) => {
   let timer: ReturnType<typeof setTimeout> | null = null;

@@ -2,6 +2,7 @@
 // Renders previews away from the page's thread, so that typing never waits for a page. One
 // worker serves every open preview; each has its own session and only its newest text counts.
 import { BlockSession, type RenderPacing } from "./blockSession";
+import { nextTask } from "./nextTask";
 import { SessionTexts, WORKER_READY, type RenderReply, type RenderRequest } from "./protocol";
 
 /** How long the worker renders before it posts what it has and looks at newer messages. */
@@ -11,17 +12,6 @@ const sessions = new Map<number, BlockSession>();
 const latest = new Map<number, number>();
 const texts = new SessionTexts();
 
-// A new task of the worker's loop, after the messages already waiting (timers would be
-// throttled after a few nested rounds).
-const channel = new MessageChannel();
-const waiting: Array<() => void> = [];
-channel.port1.onmessage = () => waiting.shift()?.();
-function nextTask(): Promise<void> {
-  return new Promise((resolve) => {
-    waiting.push(resolve);
-    channel.port2.postMessage(null);
-  });
-}
 
 // Texts waiting to be rendered, by session: typing sends a text per key, and only the newest of
 // those that arrived meanwhile is worth rendering.

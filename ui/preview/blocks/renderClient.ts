@@ -351,11 +351,7 @@ let rendererFactory: RendererFactory | null = null;
 
 /** Renders with `factory` from now on instead of a worker (tests render on their own thread). */
 export function useRenderer(factory: RendererFactory): void {
-  if (early !== null) {
-    clearTimeout(early.timer);
-    sessions.delete(early.id);
-    early = null;
-  }
+  dropEarlyRendering();
   rendererFactory = factory;
   renderer = null;
   rendererReady = false;

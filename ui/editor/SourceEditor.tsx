@@ -17,7 +17,7 @@ import {
   wrapSelectionSpec,
 } from "./sourceEditor/handleCommands";
 import { OutsideTextSync } from "./sourceEditor/outsideText";
-import { TextReporter } from "./sourceEditor/textReports";
+import { type EditChanges, TextReporter } from "./sourceEditor/textReports";
 import styles from "./SourceEditor.module.css";
 
 /**
@@ -98,7 +98,7 @@ export function SourceEditor({ docId, value, onChange, onOvertaken, ref, classNa
 
   // Part of every editor state this component creates, so it has to stay the same function.
   const reportUserChange = useMemo(
-    () => (doc: Text, typed: boolean) => {
+    () => (doc: Text, typed: boolean, change: EditChanges) => {
       const sync = syncRef.current;
       const overtaken = sync?.userEdited() ?? null;
       // Bound now: the text belongs to the document shown while it was typed, whenever it goes.
@@ -111,6 +111,7 @@ export function SourceEditor({ docId, value, onChange, onOvertaken, ref, classNa
           onChange(text);
         },
         typed,
+        change,
       );
       if (overtaken !== null) {
         // Which text wins is decided on the edited one.

@@ -19,6 +19,7 @@ import { caretCentring } from "./focusMode";
 import { markdownSupport } from "./markdownLanguage";
 import { outsideText } from "./outsideText";
 import { editorTheme } from "./theme";
+import type { EditChanges } from "./textReports";
 
 /** The accessible name of the editable area. */
 export const SOURCE_EDITOR_LABEL = "Markdown source editor";
@@ -81,11 +82,12 @@ function compartmentContents(options: SourceEditorOptions): [Compartment, Extens
  * the search panel at the top with its keys, the basic editing set (without fold gutter,
  * autocompletion or crosshair cursor), Tab / Shift-Tab indentation, the settings of `options`
  * and a listener that receives the whole new document after every change made in the editor
- * (never after an outside text was written in), and whether the change was only typed text.
+ * (never after an outside text was written in), whether the change was only typed text, and
+ * the text before it with the changes made.
  */
 export function sourceEditorExtensions(
   options: SourceEditorOptions,
-  onUserChange: (doc: Text, typed: boolean) => void,
+  onUserChange: (doc: Text, typed: boolean, change: EditChanges) => void,
 ): Extension[] {
   return [
     lineNumbers(),
@@ -117,7 +119,10 @@ export function sourceEditorExtensions(
     EditorView.updateListener.of((update) => {
       if (!update.docChanged) return;
       if (update.transactions.some((tr) => tr.annotation(outsideText))) return;
-      onUserChange(update.state.doc, update.transactions.every((tr) => !tr.docChanged || tr.isUserEvent("input.type")));
+      onUserChange(update.state.doc, update.transactions.every((tr) => !tr.docChanged || tr.isUserEvent("input.type")), {
+        from: update.startState.doc,
+        changes: update.changes,
+      });
     }),
   ];
 }
@@ -126,7 +131,7 @@ export function sourceEditorExtensions(
 export function createSourceEditorState(
   text: string,
   options: SourceEditorOptions,
-  onUserChange: (doc: Text, typed: boolean) => void,
+  onUserChange: (doc: Text, typed: boolean, change: EditChanges) => void,
 ): EditorState {
   return EditorState.create({ doc: text, extensions: sourceEditorExtensions(options, onUserChange) });
 }

@@ -1,4 +1,4 @@
-import { Text } from "@codemirror/state";
+import { EditorState, Text } from "@codemirror/state";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { flushPendingEdits, hasPendingEdits, registerPendingEdits } from "../../stores/pendingEdits";
 import {
@@ -162,5 +162,87 @@ describe("handing an editor's text over", () => {
     expect(() => reporter.flush()).toThrow("broken owner");
     expect(hasPendingEdits()).toBe(false);
     expect(reporter.pending).toBe(false);
+  });
+});
+
+describe("the text handed over after edits", () => {
+  // A small generator with a fixed seed, so that a failure repeats.
+  function randomFrom(seed: number) {
+    let state = seed;
+    return (below: number) => {
+      state = (state * 1_103_515_245 + 12_345) % 2_147_483_648;
+      return state % below;
+    };
+  }
+
+  // One edit of `state` by the editor: one to three changes, each an insertion, a deletion or a
+  // replacement, some of them with line breaks.
+  function randomEdit(state: EditorState, random: (below: number) => number) {
+    const length = state.doc.length;
+    const changes = [];
+    let from = 0;
+    for (let n = 1 + random(3); n > 0 && from <= length; n--) {
+      const start = from + random(Math.max(1, Math.floor((length - from) / 2)));
+      const end = Math.min(length, start + [0, 0, 1, 7, 300][random(5)]!);
+      changes.push({ from: start, to: end, insert: ["", "q", "line\nbreak", "é😀", "\n\n"][random(5)]! });
+      from = end + 1;
+    }
+    return state.update({ changes });
+  }
+
+  it.each([
+    { form: "every edit handed over", seed: 1, flushEvery: 1 },
+    { form: "every few edits handed over", seed: 2, flushEvery: 4 },
+    { form: "a long run of edits handed over once", seed: 3, flushEvery: 40 },
+  ])("is the editor's text with $form", ({ seed, flushEvery }) => {
+    const { reporter } = harness();
+    const random = randomFrom(seed);
+    let state = EditorState.create({ doc: `${"word ".repeat(30_000)}\n# end\n` });
+    const delivered: string[] = [];
+    for (let edit = 1; edit <= 120; edit++) {
+      const tr = randomEdit(state, random);
+      reporter.edited(tr.state.doc, "a", (text) => delivered.push(text), true, { from: state.doc, changes: tr.changes });
+      state = tr.state;
+      if (edit % flushEvery === 0) {
+        reporter.flush();
+        expect(delivered.at(-1)).toBe(state.doc.toString());
+      }
+    }
+    reporter.flush();
+    expect(delivered.at(-1)).toBe(state.doc.toString());
+  });
+
+  it("splices the edits into the last text instead of reading the whole editor's text again", () => {
+    const { reporter } = harness();
+    const start = EditorState.create({ doc: long("a").toString() });
+    const first = start.update({ changes: { from: 0, insert: "b" } });
+    reporter.edited(first.state.doc, "a", vi.fn(), true, { from: start.doc, changes: first.changes });
+    reporter.flush();
+    const second = first.state.update({ changes: { from: 5, to: 7, insert: "cd" } });
+    const joined = vi.spyOn(second.state.doc, "toString");
+    const deliver = vi.fn();
+    reporter.edited(second.state.doc, "a", deliver, true, { from: first.state.doc, changes: second.changes });
+    reporter.flush();
+    expect(joined).not.toHaveBeenCalled();
+    expect(deliver).toHaveBeenCalledExactlyOnceWith(`bxxxxcd${"x".repeat(IMMEDIATE_REPORT_CHARS - 6)}a`);
+  });
+
+  it.each([
+    { form: "a text written in from outside between two edits", outside: true, owner: "a" },
+    { form: "an edit of another document", outside: false, owner: "b" },
+    { form: "an edit that does not say where it came from", outside: false, owner: "a", unknown: true },
+  ])("reads the editor's whole text after $form", ({ outside, owner, unknown }) => {
+    const { reporter } = harness();
+    const start = EditorState.create({ doc: long("a").toString() });
+    const first = start.update({ changes: { from: 0, insert: "b" } });
+    reporter.edited(first.state.doc, "a", vi.fn(), true, { from: start.doc, changes: first.changes });
+    reporter.flush();
+    // The outside text reaches the editor without an edit of its own.
+    const before = outside ? first.state.update({ changes: { from: 3, insert: "OUTSIDE" } }).state : first.state;
+    const second = before.update({ changes: { from: 1, to: 2, insert: "z" } });
+    const deliver = vi.fn();
+    reporter.edited(second.state.doc, owner, deliver, true, unknown ? undefined : { from: before.doc, changes: second.changes });
+    reporter.flush();
+    expect(deliver).toHaveBeenCalledExactlyOnceWith(second.state.doc.toString());
   });
 });

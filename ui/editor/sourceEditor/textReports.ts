@@ -1,4 +1,4 @@
-import type { Text } from "@codemirror/state";
+import type { ChangeSet, Text } from "@codemirror/state";
 import { nextTask } from "../../preview/blocks/nextTask";
 import { setHoldsPendingEdits } from "../../stores/pendingEdits";
 
@@ -51,6 +51,26 @@ const afterNextFrame: AfterFrame = (run, delayMs) => {
   };
 };
 
+/** An edit as the editor made it: the text it started from and the changes it made to it. */
+export interface EditChanges {
+  from: Text;
+  changes: ChangeSet;
+}
+
+/**
+ * `text` with `changes` made to it. The pieces are joined with `+`, which the engine keeps as a
+ * list of pieces until something reads the characters: handing the text over then copies nothing.
+ */
+export function applyChanges(text: string, changes: ChangeSet): string {
+  let out = "";
+  let kept = 0;
+  changes.iterChanges((fromA, toA, _fromB, _toB, inserted) => {
+    out += text.slice(kept, fromA) + inserted.toString();
+    kept = toA;
+  });
+  return out + text.slice(kept);
+}
+
 /**
  * Hands an editor's text to its owner. Short texts go at once; a long one goes after the frame
  * that draws the edit, at most once per few times its own cost while typing goes on, and
@@ -68,6 +88,12 @@ export class TextReporter {
   // When the oldest edit not handed over yet was made, and when the last one was.
   private waitingSince = 0;
   private lastEditAt = Number.NEGATIVE_INFINITY;
+  // The last text handed over, and the edits made to it since, up to the editor's text `spliced`:
+  // the next string is that one with the edits spliced in. Joining the editor's lines again
+  // would copy the whole document line by line at every hand-over.
+  private handedOver: { doc: Text; text: string } | null = null;
+  private since: ChangeSet | null = null;
+  private spliced: Text | null = null;
 
   constructor(
     private readonly afterFrame: AfterFrame = afterNextFrame,
@@ -79,10 +105,12 @@ export class TextReporter {
    * Records that the user changed the text of `owner` (a document) to `doc`, by typing when
    * `typed` is set. `deliver` receives it as a string, now or soon; it is bound to the owner as
    * it was when the edit was made, so that an edit is never handed to a document the editor
-   * shows later.
+   * shows later. `change` tells how `doc` came from the text before the edit, when the editor
+   * knows it.
    */
-  edited(doc: Text, owner: unknown, deliver: (text: string) => void, typed = false): void {
+  edited(doc: Text, owner: unknown, deliver: (text: string) => void, typed = false, change?: EditChanges): void {
     if (this.deliver !== null && this.owner !== owner) this.flush();
+    this.follow(doc, change);
     this.latest = doc;
     this.owner = owner;
     this.deliver = deliver;
@@ -132,8 +160,14 @@ export class TextReporter {
       const finished = this.now();
       this.readyAt = finished + REPORT_COST_FACTOR * (finished - started);
     };
+    const text = this.spliced === latest && this.handedOver !== null && this.since !== null
+      ? applyChanges(this.handedOver.text, this.since)
+      : latest.toString();
+    this.handedOver = { doc: latest, text };
+    this.since = null;
+    this.spliced = null;
     try {
-      deliver(latest.toString());
+      deliver(text);
     } finally {
       this.setHolds(false);
       // What the owner did itself counts at once, and what its taking set off in this turn
@@ -142,6 +176,20 @@ export class TextReporter {
       charge();
       this.afterTurn(charge);
     }
+  }
+
+  // Keeps the chain of edits from the last text handed over unbroken, or drops it: a text the
+  // editor took from outside, or another document's, reaches it without an edit of its own.
+  private follow(doc: Text, change: EditChanges | undefined): void {
+    const end = this.spliced ?? this.handedOver?.doc;
+    if (change !== undefined && end !== undefined && change.from === end) {
+      this.since = this.since === null ? change.changes : this.since.compose(change.changes);
+      this.spliced = doc;
+      return;
+    }
+    this.handedOver = null;
+    this.since = null;
+    this.spliced = null;
   }
 
   private setHolds(holds: boolean): void {

@@ -1,17 +1,17 @@
-import { useMemo } from "react";
+import { useMemo, useState } from "react";
 import { useDocumentStore } from "../../stores/documentStore";
 import { useSettingsStore } from "../../stores/settingsStore";
 import { text } from "../../text/catalogue";
 import { activeContent, activeIsDirty, activePath } from "../activeDocument";
 import { useSettledText } from "../useSettledText";
-import { documentStats, readingMinutes } from "./documentStats";
+import { readingMinutes, StatsCounter } from "./documentStats";
 import { WordGoalControl } from "./WordGoalControl";
 import styles from "./StatusBar.module.css";
 
 /**
- * Texts shorter than this are counted at every change. One count is a single pass over the text,
- * a few milliseconds per megabyte, so figures that wait for typing to pause would only make the
- * bar change once more, late, after the person stopped.
+ * Texts shorter than this are counted at every change. A change is counted by recounting only
+ * the stretch that changed, so figures that wait for typing to pause would only make the bar
+ * change once more, late, after the person stopped.
  */
 export const COUNTED_AT_ONCE_CHARS = 2_000_000;
 
@@ -41,7 +41,8 @@ export function StatusBar() {
   const autosaveEnabled = useSettingsStore((state) => state.autosaveEnabled);
 
   const counted = useSettledText(content, source, COUNTED_AT_ONCE_CHARS);
-  const stats = useMemo(() => (counted === null ? null : documentStats(counted)), [counted]);
+  const [counter] = useState(() => new StatsCounter());
+  const stats = useMemo(() => (counted === null ? null : counter.count(counted)), [counted, counter]);
 
   if (stats === null) return <footer className={styles.statusBar} aria-hidden="true" />;
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { documentStats, goalProgress, readingMinutes } from "./documentStats";
+import { documentStats, goalProgress, readingMinutes, StatsCounter } from "./documentStats";
 
 // The definition read literally, to check the counting loop against on odd white space.
 function wordsBySplitting(text: string): number {
@@ -30,6 +30,44 @@ describe("documentStats", () => {
     for (const space of spaces) {
       const text = `${space}alpha${space}${space}beta${space}`;
       expect(documentStats(text).words, JSON.stringify(space)).toBe(wordsBySplitting(text));
+    }
+  });
+});
+
+describe("StatsCounter", () => {
+  it.each([
+    ["a word typed at the end", "one two", "one two three"],
+    ["a space that joins two words", "one two", "onetwo"],
+    ["a space that splits a word", "onetwo", "one two"],
+    ["a letter typed inside a word", "one two", "one tweo"],
+    ["a line break typed", "one two", "one\ntwo"],
+    ["a line break removed", "a\n\nb", "a\nb"],
+    ["everything removed", "one two\n", ""],
+    ["a text typed into the empty one", "", " x "],
+    ["a word typed before the first", "one", "zero one"],
+    ["white space typed before the first word", "one", " one"],
+    ["the same text", "one two", "one two"],
+  ])("follows %s", (_name, before, after) => {
+    const counter = new StatsCounter();
+    expect(counter.count(before)).toEqual(documentStats(before));
+    expect(counter.count(after)).toEqual(documentStats(after));
+  });
+
+  it("stays exact over a long run of edits to a long text", () => {
+    let seed = 7;
+    const random = (below: number) => {
+      seed = (seed * 1_103_515_245 + 12_345) % 2_147_483_648;
+      return seed % below;
+    };
+    const pieces = ["", "a", " ", "\n", "word ", " \t", "x\ny", "\u3000", "😀", "two words"];
+    let text = "alpha beta\n".repeat(2_000);
+    const counter = new StatsCounter();
+    counter.count(text);
+    for (let edit = 0; edit < 300; edit++) {
+      const from = random(text.length + 1);
+      const to = Math.min(text.length, from + [0, 1, 2, 9, 5_000][random(5)]!);
+      text = text.slice(0, from) + pieces[random(pieces.length)] + text.slice(to);
+      expect(counter.count(text)).toEqual(documentStats(text));
     }
   });
 });

@@ -1,3 +1,5 @@
+import { commonEnds } from "../../editor/commonEnds";
+
 /** Word, character and line counts of a text. */
 export interface DocumentStats {
   /** Pieces of the trimmed text between runs of white space; 0 for a blank text. */
@@ -30,15 +32,12 @@ function isWhiteSpace(code: number): boolean {
   );
 }
 
-/**
- * The statistics of `text`: words are the pieces left when the trimmed text is split at runs of
- * white space, characters its length, lines its "\n" count plus one (0 for the empty text).
- */
-export function documentStats(text: string): DocumentStats {
+// Word starts and line breaks in text[from, to), where `from` is 0 or follows white space.
+function countRange(text: string, from: number, to: number): { words: number; breaks: number } {
   let words = 0;
   let breaks = 0;
   let inWord = false;
-  for (let i = 0; i < text.length; i++) {
+  for (let i = from; i < to; i++) {
     const code = text.charCodeAt(i);
     if (code === 0x0a) breaks++;
     if (isWhiteSpace(code)) {
@@ -48,7 +47,57 @@ export function documentStats(text: string): DocumentStats {
       words++;
     }
   }
-  return { words, characters: text.length, lines: text.length === 0 ? 0 : breaks + 1 };
+  return { words, breaks };
+}
+
+function statsOf(length: number, words: number, breaks: number): DocumentStats {
+  return { words, characters: length, lines: length === 0 ? 0 : breaks + 1 };
+}
+
+/**
+ * The statistics of `text`: words are the pieces left when the trimmed text is split at runs of
+ * white space, characters its length, lines its "\n" count plus one (0 for the empty text).
+ */
+export function documentStats(text: string): DocumentStats {
+  const { words, breaks } = countRange(text, 0, text.length);
+  return statsOf(text.length, words, breaks);
+}
+
+/**
+ * Counts a text that changes a little at a time, as a document does while someone types: each
+ * text after the first is counted by recounting only the stretch that differs from the one
+ * before, widened to the white space around it so that no word is cut in two. A keystroke in a
+ * document of megabytes then costs a comparison of memory, not a pass over every character.
+ */
+export class StatsCounter {
+  private last: { text: string; words: number; breaks: number } | null = null;
+
+  count(text: string): DocumentStats {
+    const last = this.last;
+    let words: number;
+    let breaks: number;
+    if (last === null) {
+      ({ words, breaks } = countRange(text, 0, text.length));
+    } else {
+      const old = last.text;
+      const { prefix, suffix } = commonEnds(old, text);
+      let from = prefix;
+      while (from > 0 && !isWhiteSpace(old.charCodeAt(from - 1))) from--;
+      // The common end is the same in both texts, so it widens both the same way.
+      let oldTo = old.length - suffix;
+      let newTo = text.length - suffix;
+      while (oldTo < old.length && !isWhiteSpace(old.charCodeAt(oldTo))) {
+        oldTo++;
+        newTo++;
+      }
+      const removed = countRange(old, from, oldTo);
+      const added = countRange(text, from, newTo);
+      words = last.words - removed.words + added.words;
+      breaks = last.breaks - removed.breaks + added.breaks;
+    }
+    this.last = { text, words, breaks };
+    return statsOf(text.length, words, breaks);
+  }
 }
 
 /** Minutes to read `words` words at 200 a minute, rounded to the nearest (halves up), at least 1. */

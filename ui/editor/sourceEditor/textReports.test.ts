@@ -7,6 +7,7 @@ import {
   REPORT_MAX_WAIT_MS,
   REPORT_QUIET_MS,
   TextReporter,
+  afterNextFrame,
   type AfterFrame,
 } from "./textReports";
 
@@ -244,5 +245,35 @@ describe("the text handed over after edits", () => {
     reporter.edited(second.state.doc, owner, deliver, true, unknown ? undefined : { from: before.doc, changes: second.changes });
     reporter.flush();
     expect(deliver).toHaveBeenCalledExactlyOnceWith(second.state.doc.toString());
+  });
+});
+
+describe("waiting for the frame and the wait after the edit", () => {
+  afterEach(() => {
+    vi.unstubAllGlobals();
+    vi.useRealTimers();
+  });
+
+  it.each([
+    { form: "a frame quicker than the wait", frameMs: 10, waitMs: 40, runsAt: 40 },
+    { form: "a frame that used most of the wait", frameMs: 30, waitMs: 40, runsAt: 40 },
+    { form: "a frame longer than the wait", frameMs: 60, waitMs: 40, runsAt: 60 },
+    { form: "no wait", frameMs: 25, waitMs: 0, runsAt: 25 },
+  ])("counts the wait from the edit with $form", ({ frameMs, waitMs, runsAt }) => {
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "performance"] });
+    let drawFrame = () => {};
+    vi.stubGlobal("requestAnimationFrame", (callback: FrameRequestCallback) => {
+      drawFrame = () => callback(performance.now());
+      return 1;
+    });
+    vi.stubGlobal("cancelAnimationFrame", vi.fn());
+    const started = performance.now();
+    const ranAt: number[] = [];
+    afterNextFrame(() => ranAt.push(performance.now() - started), waitMs);
+    vi.advanceTimersByTime(frameMs);
+    expect(ranAt).toEqual([]);
+    drawFrame();
+    vi.advanceTimersByTime(200);
+    expect(ranAt).toEqual([runsAt]);
   });
 });

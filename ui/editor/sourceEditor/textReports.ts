@@ -28,7 +28,10 @@ export const REPORT_MAX_WAIT_MS = 150;
  */
 export const REPORT_COST_FACTOR = 3;
 
-/** Runs `run` soon after the next frame; returns the function that cancels it. */
+/**
+ * Runs `run` after the next frame, and no sooner than `delayMs` after it was asked to: a frame
+ * that took long has used up that much of the wait already. Returns the function that cancels it.
+ */
 export type AfterFrame = (run: () => void, delayMs: number) => () => void;
 
 /** Runs `run` once the current turn of the page's event loop, with its microtasks, has ended. */
@@ -36,12 +39,13 @@ export type AfterTurn = (run: () => void) => void;
 
 const afterThisTurn: AfterTurn = (run) => void nextTask().then(run);
 
-const afterNextFrame: AfterFrame = (run, delayMs) => {
+export const afterNextFrame: AfterFrame = (run, delayMs) => {
+  const asked = performance.now();
   let timer: ReturnType<typeof setTimeout> | null = null;
   let frame: number | null = null;
   const later = () => {
     frame = null;
-    timer = setTimeout(run, delayMs);
+    timer = setTimeout(run, Math.max(0, delayMs - (performance.now() - asked)));
   };
   if (typeof requestAnimationFrame === "function") frame = requestAnimationFrame(later);
   else later();

@@ -151,7 +151,7 @@ export function SourceEditor({ docId, value, onChange, onOvertaken, ref, classNa
     const sync = syncRef.current;
     if (!view || !sync) return;
     if (shownDocRef.current !== docId) {
-      reporter.flush();
+      reporter.forgetText();
       shownDocRef.current = docId;
       // A new state rather than a new text: undo must never bring back another document's text.
       view.setState(createSourceEditorState(value, latest.current.options, reportUserChange));

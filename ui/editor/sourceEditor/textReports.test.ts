@@ -229,21 +229,24 @@ describe("the text handed over after edits", () => {
   });
 
   it.each([
-    { form: "a text written in from outside between two edits", outside: true, owner: "a" },
-    { form: "an edit of another document", outside: false, owner: "b" },
-    { form: "an edit that does not say where it came from", outside: false, owner: "a", unknown: true },
-  ])("reads the editor's whole text after $form", ({ outside, owner, unknown }) => {
+    { form: "a text written in from outside between two edits", outside: true },
+    { form: "an edit that does not say where it came from", unknown: true },
+    { form: "the last text was forgotten", forgot: true },
+  ])("reads the editor's whole text after $form", ({ outside, unknown, forgot }) => {
     const { reporter } = harness();
     const start = EditorState.create({ doc: long("a").toString() });
     const first = start.update({ changes: { from: 0, insert: "b" } });
     reporter.edited(first.state.doc, "a", vi.fn(), true, { from: start.doc, changes: first.changes });
     reporter.flush();
+    if (forgot) reporter.forgetText();
     // The outside text reaches the editor without an edit of its own.
     const before = outside ? first.state.update({ changes: { from: 3, insert: "OUTSIDE" } }).state : first.state;
     const second = before.update({ changes: { from: 1, to: 2, insert: "z" } });
     const deliver = vi.fn();
-    reporter.edited(second.state.doc, owner, deliver, true, unknown ? undefined : { from: before.doc, changes: second.changes });
+    const joined = vi.spyOn(second.state.doc, "toString");
+    reporter.edited(second.state.doc, "a", deliver, true, unknown ? undefined : { from: before.doc, changes: second.changes });
     reporter.flush();
+    expect(joined).toHaveBeenCalled();
     expect(deliver).toHaveBeenCalledExactlyOnceWith(second.state.doc.toString());
   });
 });

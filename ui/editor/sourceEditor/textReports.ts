@@ -145,6 +145,15 @@ export class TextReporter {
     }, wait);
   }
 
+  /**
+   * Forgets the last text handed over, after the latest has gone: the editor shows another
+   * document now, and the text of one that was closed must not stay in memory for it.
+   */
+  forgetText(): void {
+    this.flush();
+    this.follow(null, undefined);
+  }
+
   /** True while an edit has not been handed over yet. */
   get pending(): boolean {
     return this.deliver !== null;
@@ -184,9 +193,9 @@ export class TextReporter {
 
   // Keeps the chain of edits from the last text handed over unbroken, or drops it: a text the
   // editor took from outside, or another document's, reaches it without an edit of its own.
-  private follow(doc: Text, change: EditChanges | undefined): void {
+  private follow(doc: Text | null, change: EditChanges | undefined): void {
     const end = this.spliced ?? this.handedOver?.doc;
-    if (change !== undefined && end !== undefined && change.from === end) {
+    if (doc !== null && change !== undefined && end !== undefined && change.from === end) {
       this.since = this.since === null ? change.changes : this.since.compose(change.changes);
       this.spliced = doc;
       return;

@@ -42,7 +42,11 @@ export function StatusBar() {
 
   const counted = useSettledText(content, source, COUNTED_AT_ONCE_CHARS);
   const [counter] = useState(() => new StatsCounter());
-  const stats = useMemo(() => (counted === null ? null : counter.count(counted)), [counted, counter]);
+  const stats = useMemo(() => {
+    if (counted !== null) return counter.count(counted);
+    counter.forget();
+    return null;
+  }, [counted, counter]);
 
   if (stats === null) return <footer className={styles.statusBar} aria-hidden="true" />;
 

@@ -72,6 +72,11 @@ export function documentStats(text: string): DocumentStats {
 export class StatsCounter {
   private last: { text: string; words: number; breaks: number } | null = null;
 
+  /** Forgets the last text, so that it is not kept in memory after its document went away. */
+  forget(): void {
+    this.last = null;
+  }
+
   count(text: string): DocumentStats {
     const last = this.last;
     let words: number;

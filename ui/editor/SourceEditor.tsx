@@ -98,7 +98,7 @@ export function SourceEditor({ docId, value, onChange, onOvertaken, ref, classNa
 
   // Part of every editor state this component creates, so it has to stay the same function.
   const reportUserChange = useMemo(
-    () => (doc: Text, typed: boolean, change: EditChanges) => {
+    () => (doc: Text, typed: boolean, change: EditChanges, pressedAt?: number) => {
       const sync = syncRef.current;
       const overtaken = sync?.userEdited() ?? null;
       // Bound now: the text belongs to the document shown while it was typed, whenever it goes.
@@ -112,6 +112,7 @@ export function SourceEditor({ docId, value, onChange, onOvertaken, ref, classNa
         },
         typed,
         change,
+        pressedAt,
       );
       if (overtaken !== null) {
         // Which text wins is decided on the edited one.

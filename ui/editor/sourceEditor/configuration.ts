@@ -87,8 +87,11 @@ function compartmentContents(options: SourceEditorOptions): [Compartment, Extens
  */
 export function sourceEditorExtensions(
   options: SourceEditorOptions,
-  onUserChange: (doc: Text, typed: boolean, change: EditChanges) => void,
+  onUserChange: (doc: Text, typed: boolean, change: EditChanges, pressedAt?: number) => void,
 ): Extension[] {
+  // When the latest key went down, on the page's clock: the time it was typed, however late
+  // the page gets to it.
+  let pressedAt: number | undefined;
   return [
     lineNumbers(),
     highlightActiveLineGutter(),
@@ -116,13 +119,17 @@ export function sourceEditorExtensions(
     ]),
     EditorView.contentAttributes.of({ "aria-label": SOURCE_EDITOR_LABEL }),
     ...compartmentContents(options).map(([compartment, content]) => compartment.of(content)),
+    EditorView.domEventHandlers({
+      keydown: (event) => {
+        pressedAt = event.timeStamp;
+        return false;
+      },
+    }),
     EditorView.updateListener.of((update) => {
       if (!update.docChanged) return;
       if (update.transactions.some((tr) => tr.annotation(outsideText))) return;
-      onUserChange(update.state.doc, update.transactions.every((tr) => !tr.docChanged || tr.isUserEvent("input.type")), {
-        from: update.startState.doc,
-        changes: update.changes,
-      });
+      const typed = update.transactions.every((tr) => !tr.docChanged || tr.isUserEvent("input.type"));
+      onUserChange(update.state.doc, typed, { from: update.startState.doc, changes: update.changes }, typed ? pressedAt : undefined);
     }),
   ];
 }
@@ -131,7 +138,7 @@ export function sourceEditorExtensions(
 export function createSourceEditorState(
   text: string,
   options: SourceEditorOptions,
-  onUserChange: (doc: Text, typed: boolean, change: EditChanges) => void,
+  onUserChange: (doc: Text, typed: boolean, change: EditChanges, pressedAt?: number) => void,
 ): EditorState {
   return EditorState.create({ doc: text, extensions: sourceEditorExtensions(options, onUserChange) });
 }

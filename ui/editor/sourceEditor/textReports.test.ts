@@ -99,7 +99,7 @@ describe("handing an editor's text over", () => {
     const { reporter, scheduled, tick } = harness();
     const deliver = vi.fn();
     const waits: number[] = [];
-    for (let key = 0; key < 8; key++) {
+    for (let key = 0; key < Math.ceil(REPORT_MAX_WAIT_MS / 30) + 2; key++) {
       reporter.edited(long(`k${key}`), "a", deliver);
       waits.push(scheduled.at(-1)!.delay);
       tick(30);
@@ -114,6 +114,35 @@ describe("handing an editor's text over", () => {
     expect(waits.at(-1)).toBe(0);
     expect(scheduled.filter((entry) => !entry.cancelled)).toHaveLength(1);
     expect(deliver).not.toHaveBeenCalled();
+  });
+
+  it.each([
+    { form: "pressed 30 ms apart and handled 60 ms apart", pressedMs: 30, handledMs: 60, waits: true },
+    { form: "pressed 60 ms apart and handled 60 ms apart", pressedMs: 60, handledMs: 60, waits: false },
+    { form: "pressed 30 ms apart and handled at once", pressedMs: 30, handledMs: 30, waits: true },
+  ])("judges whether typing goes on by when the keys were pressed: keys $form", ({ pressedMs, handledMs, waits }) => {
+    const { reporter, scheduled, tick } = harness();
+    // The page handles the keys later than they were pressed, later and later as it falls behind.
+    const pressedAt = (key: number) => 10_000 + key * pressedMs;
+    tick(10_000);
+    for (let key = 0; key < 4; key++) {
+      reporter.edited(long(`k${key}`), "a", vi.fn(), true, undefined, pressedAt(key));
+      if (key > 0) expect(scheduled.at(-1)!.delay).toBe(waits ? REPORT_QUIET_MS : 0);
+      tick(handledMs);
+    }
+  });
+
+  it.each([
+    { form: "in the future", first: 100_000, second: undefined },
+    { form: "too long ago", first: undefined, second: -10_000 },
+  ])("takes a press time $form for the time the edit was handled", ({ first, second }) => {
+    const { reporter, scheduled, tick } = harness();
+    tick(20_000);
+    reporter.edited(long("a"), "a", vi.fn(), true, undefined, first === undefined ? undefined : 20_000 + first);
+    // Handled 60 ms apart: a pause, unless the unbelievable time were taken for the key's.
+    tick(60);
+    reporter.edited(long("ab"), "a", vi.fn(), true, undefined, second === undefined ? undefined : 20_060 + second);
+    expect(scheduled.at(-1)!.delay).toBe(0);
   });
 
   it("waits a few times the last hand-over's cost before the next one while typing goes on", () => {

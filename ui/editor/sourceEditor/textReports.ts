@@ -17,8 +17,16 @@ export const IMMEDIATE_REPORT_CHARS = 100_000;
  */
 export const REPORT_QUIET_MS = 40;
 
-/** ...and while typing goes on, no later than this after the first edit it has not seen. */
-export const REPORT_MAX_WAIT_MS = 150;
+/**
+ * ...and while typing goes on, no later than this after the first edit it has not seen. Keys
+ * closer together than the quiet time come from a held key or from a machine, rarely from a
+ * person, who pauses longer between words; every hand-over in such a run is work that the keys
+ * still coming have to wait for.
+ */
+export const REPORT_MAX_WAIT_MS = 1_000;
+
+/** A key's press time further back than this is not believed: its edit counts as made now. */
+export const PRESS_TIME_TRUSTED_MS = 5_000;
 
 /**
  * While typing goes on, a long text is handed over again only after this many times the last
@@ -110,17 +118,28 @@ export class TextReporter {
    * `typed` is set. `deliver` receives it as a string, now or soon; it is bound to the owner as
    * it was when the edit was made, so that an edit is never handed to a document the editor
    * shows later. `change` tells how `doc` came from the text before the edit, when the editor
-   * knows it.
+   * knows it, and `pressedAt` when the key that made it was pressed, on the page's clock.
    */
-  edited(doc: Text, owner: unknown, deliver: (text: string) => void, typed = false, change?: EditChanges): void {
+  edited(
+    doc: Text,
+    owner: unknown,
+    deliver: (text: string) => void,
+    typed = false,
+    change?: EditChanges,
+    pressedAt?: number,
+  ): void {
     if (this.deliver !== null && this.owner !== owner) this.flush();
     this.follow(doc, change);
     this.latest = doc;
     this.owner = owner;
     this.deliver = deliver;
     const now = this.now();
-    const typing = now - this.lastEditAt < REPORT_QUIET_MS;
-    this.lastEditAt = now;
+    // Whether typing goes on is judged by when the keys were pressed: a page that fell behind
+    // handles them further apart than they were typed, and would take its own delay for a pause
+    // and hand over at every key, which puts it further behind.
+    const at = pressedAt !== undefined && pressedAt <= now && now - pressedAt < PRESS_TIME_TRUSTED_MS ? pressedAt : now;
+    const typing = at - this.lastEditAt < REPORT_QUIET_MS;
+    this.lastEditAt = at;
     if (doc.length < IMMEDIATE_REPORT_CHARS && !typed) {
       this.flush();
       return;

@@ -4,6 +4,7 @@ import { flushPendingEdits, hasPendingEdits, registerPendingEdits } from "../../
 import {
   IMMEDIATE_REPORT_CHARS,
   REPORT_COST_FACTOR,
+  LONG_TEXT_MAX_WAIT_MS,
   REPORT_MAX_WAIT_MS,
   REPORT_QUIET_MS,
   TextReporter,
@@ -95,19 +96,22 @@ describe("handing an editor's text over", () => {
     expect(second).toHaveBeenCalledExactlyOnceWith(long("second").toString());
   });
 
-  it("waits for typing to pause, but no longer than the longest wait", () => {
+  it.each([
+    { form: "a short text", text: (mark: string) => doc(`# Notes ${mark}`), longest: REPORT_MAX_WAIT_MS },
+    { form: "a long text", text: long, longest: LONG_TEXT_MAX_WAIT_MS },
+  ])("waits for typing to pause in $form, but no longer than the longest wait", ({ text, longest }) => {
     const { reporter, scheduled, tick } = harness();
     const deliver = vi.fn();
     const waits: number[] = [];
-    for (let key = 0; key < Math.ceil(REPORT_MAX_WAIT_MS / 30) + 2; key++) {
-      reporter.edited(long(`k${key}`), "a", deliver);
+    for (let key = 0; key < Math.ceil(longest / 30) + 2; key++) {
+      reporter.edited(text(`k${key}`), "a", deliver, true);
       waits.push(scheduled.at(-1)!.delay);
       tick(30);
     }
     // The first key goes right after its frame; the next ones, 30 ms apart, put it off by the
     // quiet time each, until the longest wait is near.
     const expected = waits.map((_, key) =>
-      key === 0 ? 0 : Math.max(0, Math.min(REPORT_QUIET_MS, REPORT_MAX_WAIT_MS - 30 * key)),
+      key === 0 ? 0 : Math.max(0, Math.min(REPORT_QUIET_MS, longest - 30 * key)),
     );
     expect(waits).toEqual(expected);
     expect(waits[1]).toBe(REPORT_QUIET_MS);

@@ -17,13 +17,16 @@ export const IMMEDIATE_REPORT_CHARS = 100_000;
  */
 export const REPORT_QUIET_MS = 40;
 
+/** ...and while typing goes on, no later than this after the first edit it has not seen... */
+export const REPORT_MAX_WAIT_MS = 150;
+
 /**
- * ...and while typing goes on, no later than this after the first edit it has not seen. Keys
- * closer together than the quiet time come from a held key or from a machine, rarely from a
- * person, who pauses longer between words; every hand-over in such a run is work that the keys
- * still coming have to wait for.
+ * ...or this, for a text of {@link IMMEDIATE_REPORT_CHARS} or more. Keys closer together than
+ * the quiet time come from a held key or from a machine, rarely from a person, who pauses longer
+ * between words; with a long text every hand-over in such a run is work that the keys still
+ * coming have to wait for.
  */
-export const REPORT_MAX_WAIT_MS = 1_000;
+export const LONG_TEXT_MAX_WAIT_MS = 1_000;
 
 /** A key's press time further back than this is not believed: its edit counts as made now. */
 export const PRESS_TIME_TRUSTED_MS = 5_000;
@@ -155,7 +158,8 @@ export class TextReporter {
     // typing goes on, each keystroke puts the hand-over off until typing pauses; it goes with
     // typing still going on only once the longest wait is over and the page has rested. The
     // last key of a run is handed over as soon as typing pauses.
-    const untilLongest = this.waitingSince + REPORT_MAX_WAIT_MS - now;
+    const longest = doc.length < IMMEDIATE_REPORT_CHARS ? REPORT_MAX_WAIT_MS : LONG_TEXT_MAX_WAIT_MS;
+    const untilLongest = this.waitingSince + longest - now;
     const untilRested = this.readyAt - now;
     const wait = Math.max(0, typing ? Math.min(REPORT_QUIET_MS, Math.max(untilLongest, untilRested)) : untilRested);
     this.cancelTimer = this.afterFrame(() => {

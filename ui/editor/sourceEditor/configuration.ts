@@ -129,7 +129,8 @@ export function sourceEditorExtensions(
       if (!update.docChanged) return;
       if (update.transactions.some((tr) => tr.annotation(outsideText))) return;
       const typed = update.transactions.every((tr) => !tr.docChanged || tr.isUserEvent("input.type"));
-      onUserChange(update.state.doc, typed, { from: update.startState.doc, changes: update.changes }, typed ? pressedAt : undefined);
+      const change = { from: update.startState.doc, changes: update.changes };
+      onUserChange(update.state.doc, typed, change, typed ? pressedAt : undefined);
     }),
   ];
 }

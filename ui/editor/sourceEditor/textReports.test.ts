@@ -235,7 +235,8 @@ describe("the text handed over after edits", () => {
     const delivered: string[] = [];
     for (let edit = 1; edit <= 120; edit++) {
       const tr = randomEdit(state, random);
-      reporter.edited(tr.state.doc, "a", (text) => delivered.push(text), true, { from: state.doc, changes: tr.changes });
+      const change = { from: state.doc, changes: tr.changes };
+      reporter.edited(tr.state.doc, "a", (text) => delivered.push(text), true, change);
       state = tr.state;
       if (edit % flushEvery === 0) {
         reporter.flush();
@@ -277,7 +278,8 @@ describe("the text handed over after edits", () => {
     const second = before.update({ changes: { from: 1, to: 2, insert: "z" } });
     const deliver = vi.fn();
     const joined = vi.spyOn(second.state.doc, "toString");
-    reporter.edited(second.state.doc, "a", deliver, true, unknown ? undefined : { from: before.doc, changes: second.changes });
+    const change = unknown ? undefined : { from: before.doc, changes: second.changes };
+    reporter.edited(second.state.doc, "a", deliver, true, change);
     reporter.flush();
     expect(joined).toHaveBeenCalled();
     expect(deliver).toHaveBeenCalledExactlyOnceWith(second.state.doc.toString());

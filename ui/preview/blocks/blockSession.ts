@@ -2,7 +2,7 @@ import { countLineBreaks } from "../lineBreaks";
 import { scanHeadingTexts } from "./headingScan";
 import type { RenderedBlock } from "./protocol";
 import { renderBlock, type BlockSource } from "./renderBlock";
-import { MIN_BLOCK_CHARS, normaliseLabel, resplitBlocks, type SourceBlock, type SplitText } from "./splitBlocks";
+import { MIN_BLOCK_CHARS, normaliseLabel, resplitBlocks, splitBlocks, type SourceBlock, type SplitText } from "./splitBlocks";
 
 /** A block of the page: which rendering it shows and where its source starts. */
 export interface LaidOutBlock {
@@ -60,6 +60,12 @@ const REFERENCE = /\[((?:[^[\]\\]|\\.){1,999})\]/g;
  */
 export const LAZY_TEXT_CHARS = 2_000_000;
 
+/**
+ * Blocks of a text of {@link LAZY_TEXT_CHARS} or more are cut no shorter than this: every block
+ * has its place in the layout the page receives and lays out, and such a text has thousands.
+ */
+export const LAZY_MIN_BLOCK_CHARS = 2_000;
+
 /** The blocks a long text renders before it is asked for any: the top of the page. */
 const FIRST_BLOCKS = 8;
 
@@ -95,10 +101,12 @@ export class BlockSession {
   /**
    * @param minChars the shortest block to cut (see {@link splitBlocks}).
    * @param lazyChars the length from which a text renders only the blocks asked for.
+   * @param lazyMinChars the shortest block to cut from such a text.
    */
   constructor(
     private readonly minChars = MIN_BLOCK_CHARS,
     private readonly lazyChars = LAZY_TEXT_CHARS,
+    private readonly lazyMinChars = LAZY_MIN_BLOCK_CHARS,
   ) {}
 
   // Renderings the receiver holds, and keys given to blocks of a long text not rendered yet (so
@@ -113,6 +121,7 @@ export class BlockSession {
   private generation = 0;
   // The last text cut into blocks, which the next one is cut again from where it differs.
   private previous: SplitText = { text: "", blocks: [] };
+  private previousMinChars = 0;
   private nextKey = 1;
   // Labels referred to by a block's text, kept while the block exists.
   private referencesByText = new Map<string, Set<string>>();
@@ -121,10 +130,14 @@ export class BlockSession {
 
   /** Renders `text`, posting updates; stops early when `pause` says a newer text came. */
   async render(text: string, generation: number, pacing: RenderPacing): Promise<void> {
-    const blocks = resplitBlocks(this.previous, text, this.minChars);
-    this.previous = { text, blocks };
-    this.generation = generation;
     const lazy = text.length >= this.lazyChars;
+    const minChars = lazy ? this.lazyMinChars : this.minChars;
+    // Blocks cut to another length are no help: a text that grew past the limit is cut anew.
+    const blocks =
+      minChars === this.previousMinChars ? resplitBlocks(this.previous, text, minChars) : splitBlocks(text, minChars);
+    this.previous = { text, blocks };
+    this.previousMinChars = minChars;
+    this.generation = generation;
     const sources = this.sourcesOf(blocks);
     const keys = new KeyTable();
     const layout: LaidOutBlock[] = [];

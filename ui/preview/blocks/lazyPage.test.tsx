@@ -22,7 +22,7 @@ const wholeHtml = (text: string) =>
 
 /** A session that renders every text lazily, and the page it has sent so far. */
 function lazyPage() {
-  const session = new BlockSession(0, 0);
+  const session = new BlockSession(0, 0, 0);
   const cache = new Map<number, RenderedBlock>();
   let layout: LaidOutBlock[] = [];
   let generation = 0;
@@ -113,6 +113,33 @@ describe("a page whose blocks render only when asked for", () => {
     const needy = blocks.filter((block) => block.block !== null && block.block.headings.length > 0);
     expect(needy.map((block) => block.block!.headings)).toEqual([["A b"], ["raw"]]);
     expect(blocks.filter((block) => block.block === null).length).toBeGreaterThan(0);
+  });
+});
+
+describe("the blocks of a text that grows past the length that renders lazily", () => {
+  // Blocks of at least 100 characters below 3,000, and of at least 1,000 from there on.
+  const layoutOf = (session: BlockSession, text: string, generation: number) => {
+    let layout: LaidOutBlock[] = [];
+    void session.render(text, generation, {
+      post(update) {
+        if (update.layout) layout = update.layout;
+      },
+    });
+    return layout.map((place) => [place.line, place.chars]);
+  };
+  const paragraphs = (count: number) => Array.from({ length: count }, (_, n) => `Paragraph ${n} of some words.\n\n`).join("");
+
+  it.each([
+    { case: "grows past it", texts: [paragraphs(80), paragraphs(120)] },
+    { case: "shrinks below it", texts: [paragraphs(120), paragraphs(80)] },
+    { case: "grows past it and back", texts: [paragraphs(80), paragraphs(120), paragraphs(80)] },
+  ])("are cut as a fresh session cuts them when the text $case", ({ texts }) => {
+    const session = new BlockSession(100, 3_000, 1_000);
+    let cut: number[][] = [];
+    texts.forEach((text, index) => (cut = layoutOf(session, text, index + 1)));
+    const last = texts.at(-1)!;
+    expect(cut).toEqual(layoutOf(new BlockSession(100, 3_000, 1_000), last, 1));
+    expect(new Set(cut.slice(0, -1).map(([, chars]) => chars >= (last.length >= 3_000 ? 1_000 : 100)))).toEqual(new Set([true]));
   });
 });
 

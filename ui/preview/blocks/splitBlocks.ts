@@ -26,9 +26,11 @@ interface Fence {
 
 /**
  * Blocks are cut no shorter than this: rendering a block has a cost of its own, and a change
- * re-renders its whole block, so a few screens of text are the right size.
+ * re-renders its whole block, which the preview waits for each time typing pauses. A few
+ * paragraphs render in a few milliseconds; a block of several thousand characters took as long
+ * as the rest of the way from the key to the screen.
  */
-export const MIN_BLOCK_CHARS = 2_000;
+export const MIN_BLOCK_CHARS = 800;
 
 const BLANK = /^[ \t]*\r?$/;
 const CODE_FENCE = /^ {0,3}(`{3,}|~{3,})(.*)$/;

@@ -44,7 +44,7 @@ for tool in Xvfb xwininfo dbus-daemon import gcc pkg-config "$PYTHON"; do
 done
 "$PYTHON" -c "import psutil" 2>/dev/null || { echo "large-documents: python3-psutil is not installed (make deps)" >&2; exit 2; }
 
-# The two helpers are build outputs: rebuilt into the build folder when their source changed.
+# The three helpers are build outputs: rebuilt into the build folder when their source changed.
 tools="$BUILD/bench-screen"
 mkdir -p "$tools"
 if [[ ! -x "$tools/xprobe" || "$SCREEN/xprobe.c" -nt "$tools/xprobe" ]]; then
@@ -53,6 +53,10 @@ fi
 if [[ ! -x "$tools/wkbase" || "$SCREEN/wkbase.c" -nt "$tools/wkbase" ]]; then
   # shellcheck disable=SC2046
   gcc -O2 -Wall "$SCREEN/wkbase.c" -o "$tools/wkbase" $(pkg-config --cflags --libs gtk+-3.0 webkit2gtk-4.1) || exit 2
+fi
+if [[ ! -x "$tools/gtkecho" || "$SCREEN/gtkecho.c" -nt "$tools/gtkecho" ]]; then
+  # shellcheck disable=SC2046
+  gcc -O2 -Wall "$SCREEN/gtkecho.c" -o "$tools/gtkecho" $(pkg-config --cflags --libs gtk+-3.0) || exit 2
 fi
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/tindra-large.XXXXXX")"
@@ -117,6 +121,10 @@ both typing type1Mlint 1M "${typing[@]}" --runs "$TYPING_RUNS" --timeout "$TIMEO
   --first-click 0.199,0.076
 both typing type5M 5M "${typing[@]}" --runs "$LARGE_RUNS" --timeout "$TIMEOUT" --keys "$KEYS" --burst 0
 both typing type25M 25M "${typing[@]}" --runs "$LARGE_RUNS" --timeout "$TIMEOUT" --keys 3 --burst 0
+# What a key costs the engine and the X server whatever the page does: a page that does nothing
+# but show the key, in the bare window, and a GTK window without the engine.
+measure typing bare_echo - "${typing[@]}" --runs 1 --timeout 30 --keys "$KEYS" --burst 0 -- "${bare[@]}" --echo
+measure typing bare_gtkecho - "${typing[@]}" --runs 1 --timeout 30 --keys "$KEYS" --burst 0 -- "$tools/gtkecho"
 
 echo
 echo "Large documents: program $APP against the bare window, $(($(date +%s) - started)) s"

@@ -6,7 +6,8 @@
 RESULTS_DIR holds bench.py's JSON lines, one file per measurement, named ROLE_WHAT.jsonl with
 ROLE "app" (the program) or "bare" (the bare GTK + WebKitGTK window) and WHAT one of empty, 2K,
 1M, 5M (launch runs) or type2K, type1M, type5M, type25M (typing runs, whose launch part also gives the
-start and memory figures of the 25 MiB document).
+start and memory figures of the 25 MiB document); bare_echo and bare_gtkecho are the floors of key
+echo, with no program figure.
 
 Each row shows the program's figure, the bare window's figure from the same run, their ratio,
 the goal and whether the program meets it. A run that did not settle before its time limit
@@ -112,6 +113,10 @@ ROWS = [
     ("Key echo median, 2 KB (floor)", "type2K", "ms", lambda r: key_echo(r, 0.5), "-", None),
     ("Key echo p90, 2 KB (floor)", "type2K", "ms", lambda r: key_echo(r, 0.9), "-", None),
     ("Burst of 200 keys, 2 KB, autosave off (floor)", "type2K", "ms", burst_drain_ms, "-", None),
+    # What a key costs the engine whatever the page does: a page that only shows the key, in the
+    # bare window; and the X server and GTK alone, without the engine.
+    ("Key echo median, a page that only shows the key", "echo", "ms", lambda r: key_echo(r, 0.5), "-", None),
+    ("Key echo median, a GTK label without the engine", "gtkecho", "ms", lambda r: key_echo(r, 0.5), "-", None),
     ("Start to window drawn, empty window", "empty", "s", start_s, "-", None),
     ("Start to document drawn, 2 KB", "2K", "s", start_s, "<= 1.3x bare", lambda a, b, q: q is not None and q <= 1.3),
     ("Start to document drawn, 1 MB", "1M", "s", start_s, "<= 1.5x bare", lambda a, b, q: q is not None and q <= 1.5),
@@ -150,7 +155,9 @@ def main():
             verdict = "n/a"
         else:
             verdict = "ok" if check(app, bare, ratio) else "over"
-        table.append((measure, text(app, unit), text(bare, unit),
+        # Rows of the bare windows alone have no figure of the program.
+        shown = "-" if app is None and check is None else text(app, unit)
+        table.append((measure, shown, text(bare, unit),
                       "-" if ratio is None else f"{ratio:.2f}", goal, verdict))
     widths = [max(len(row[i]) for row in table) for i in range(len(header))]
     for n, row in enumerate(table):

@@ -13,6 +13,15 @@ const latest = new Map<number, number>();
 const texts = new SessionTexts();
 
 
+// After the messages already queued. Not through a message channel, as the page's thread does it:
+// in this engine a worker's channel messages pass through the page's thread, so a worker that
+// waited on one waited for whatever the page was busy with (most of a redraw, after a key). A
+// timer stays on the worker's own thread; between the slices of a long rendering a channel still
+// serves, as timers nested that deep are held back.
+function afterQueuedMessages(): Promise<void> {
+  return new Promise((resolve) => setTimeout(resolve, 0));
+}
+
 // Texts waiting to be rendered, by session: typing sends a text per key, and only the newest of
 // those that arrived meanwhile is worth rendering.
 const waitingTexts = new Map<number, { generation: number; text: string }>();
@@ -28,7 +37,7 @@ self.onmessage = (event: MessageEvent<RenderRequest>) => {
   }
   if (request.type === "want") {
     // After the text the request came with, whose rendering is already queued.
-    void nextTask().then(() => renderRange(request.session, request.generation, request.from, request.to));
+    void afterQueuedMessages().then(() => renderRange(request.session, request.generation, request.from, request.to));
     return;
   }
   const text = texts.apply(request);
@@ -36,7 +45,7 @@ self.onmessage = (event: MessageEvent<RenderRequest>) => {
   const first = !waitingTexts.has(request.session);
   waitingTexts.set(request.session, { generation: request.generation, text });
   // Starts after the messages already queued, which may hold a newer text of the session.
-  if (first) void nextTask().then(() => renderWaiting(request.session));
+  if (first) void afterQueuedMessages().then(() => renderWaiting(request.session));
 };
 
 function renderWaiting(id: number): void {

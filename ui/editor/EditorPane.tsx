@@ -116,6 +116,19 @@ export function EditorPane({
     [docId],
   );
   const editorValue = lastReport.current.stored === doc.content ? lastReport.current.shown : editorTextOf(doc.content);
+  // The preview hears of each new text as the store takes it, so that its renderer starts while
+  // the window still redraws everything else that shows the text. Each listener hears only the
+  // texts of the document it was shown for: a text can reach its document after another one
+  // took the pane.
+  const textListeners = useRef(new Set<{ docId: string; listener: (text: string) => void }>());
+  const subscribeText = useCallback(
+    (listener: (text: string) => void) => {
+      const entry = { docId, listener };
+      textListeners.current.add(entry);
+      return () => void textListeners.current.delete(entry);
+    },
+    [docId],
+  );
   const setContent = useCallback(
     (text: string) => {
       const current = currentDoc();
@@ -123,6 +136,7 @@ export function EditorPane({
       const stored = withLineEndingsOf(current.content, text);
       lastReport.current = { stored, shown: text };
       useDocumentStore.getState().setContent(docId, stored);
+      for (const entry of textListeners.current) if (entry.docId === docId) entry.listener(stored);
     },
     [docId, currentDoc],
   );
@@ -189,6 +203,7 @@ export function EditorPane({
                 key={docId}
                 ref={preview}
                 content={doc.content}
+                subscribeText={subscribeText}
                 basePath={doc.path !== null ? parentDirOf(doc.path) : undefined}
                 onToggleTask={toggleTask}
                 onFragmentJump={() => {

@@ -1,4 +1,4 @@
-import { useState } from "react";
+import { act, useState } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { cleanup, fire, render } from "../components/testRender";
 import { installFakeHost, removeFakeHost } from "../test/fakeHost";
@@ -60,6 +60,24 @@ describe("MarkdownPreview structure", () => {
     const { container, rerender } = render(<MarkdownPreview content="# One" />);
     rerender(<MarkdownPreview content="# Two" />);
     expect(article(container).querySelector("h1")?.textContent).toBe("Two");
+  });
+
+  it("shows a text it is told of before that text comes as its content, and renders it once", () => {
+    const listeners = new Set<(text: string) => void>();
+    const subscribe = (listener: (text: string) => void) => {
+      listeners.add(listener);
+      return () => void listeners.delete(listener);
+    };
+    const { container, rerender, unmount } = render(<MarkdownPreview content="# One" subscribeText={subscribe} />);
+    act(() => {
+      for (const listener of listeners) listener("# Two");
+    });
+    const heading = article(container).querySelector("h1");
+    expect(heading?.textContent).toBe("Two");
+    rerender(<MarkdownPreview content="# Two" subscribeText={subscribe} />);
+    expect(article(container).querySelector("h1")).toBe(heading);
+    unmount();
+    expect(listeners.size).toBe(0);
   });
 
   it("keeps the rendered elements while the text is unchanged, even with a fresh callback", () => {

@@ -25,6 +25,11 @@ export interface MarkdownPreviewProps {
   onToggleTask?: (line: number, renderedText: string) => void;
   /** Told just before an in-page link (a fragment, a footnote) moves the preview. */
   onFragmentJump?: () => void;
+  /**
+   * Tells the preview of each new text of the document as soon as it is made, before it comes
+   * as `content` with the next render of the window: the page is rendered from it meanwhile.
+   */
+  subscribeText?: (listener: (text: string) => void) => () => void;
   /** Receives the scroll container, for synchronised scrolling and `scrollToSlug`. */
   ref?: Ref<HTMLDivElement>;
 }
@@ -36,7 +41,15 @@ export interface MarkdownPreviewProps {
  * waits for a slow page. Owners show one preview per document (keyed by it), so a page never
  * outlives the document it was rendered from.
  */
-export function MarkdownPreview({ content, basePath, documentPath, onToggleTask, onFragmentJump, ref }: MarkdownPreviewProps) {
+export function MarkdownPreview({
+  content,
+  subscribeText,
+  basePath,
+  documentPath,
+  onToggleTask,
+  onFragmentJump,
+  ref,
+}: MarkdownPreviewProps) {
   const folder = basePath ?? (documentPath ? folderOf(documentPath) : undefined);
 
   // Owners tend to pass a fresh callback on every render; reading it through a ref keeps the
@@ -69,7 +82,7 @@ export function MarkdownPreview({ content, basePath, documentPath, onToggleTask,
   );
 
   const pageComponents = useMemo(() => blockComponents(components), [components]);
-  const { page, want } = useRenderedPage(content);
+  const { page, want } = useRenderedPage(content, subscribeText);
   renderedText.current = page.text;
 
   const attach = useCallback(
@@ -110,7 +123,10 @@ const EMPTY_PAGE: RenderedPage = { blocks: [], text: null, failed: false, comple
 
 // The page of `content`, rendered away from the page's thread where it can be: it follows the
 // text as soon as a rendering is ready, and a text that changes meanwhile is rendered instead.
-function useRenderedPage(content: string): { page: RenderedPage; want: (from: number, to: number) => void } {
+function useRenderedPage(
+  content: string,
+  subscribeText?: (listener: (text: string) => void) => () => void,
+): { page: RenderedPage; want: (from: number, to: number) => void } {
   const [page, setPage] = useState(EMPTY_PAGE);
   const session = useRef<RenderSession | null>(null);
   useEffect(() => {
@@ -124,6 +140,8 @@ function useRenderedPage(content: string): { page: RenderedPage; want: (from: nu
   useEffect(() => {
     session.current?.render(content);
   }, [content]);
+  // The same text again as `content` is not rendered twice.
+  useEffect(() => subscribeText?.((text) => session.current?.render(text)), [subscribeText]);
   const want = useCallback((from: number, to: number) => session.current?.want(from, to), []);
   return { page, want };
 }

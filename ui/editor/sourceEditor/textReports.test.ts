@@ -1,6 +1,9 @@
 import { EditorState, Text } from "@codemirror/state";
 import { afterEach, describe, expect, it, vi } from "vitest";
+import { nextTask } from "../../preview/blocks/nextTask";
+import { applyEdit } from "../../preview/blocks/protocol";
 import { flushPendingEdits, hasPendingEdits, registerPendingEdits } from "../../stores/pendingEdits";
+import { type HandedEdit, handedEdit } from "../handedEdits";
 import {
   IMMEDIATE_REPORT_CHARS,
   REPORT_COST_FACTOR,
@@ -283,6 +286,51 @@ describe("the text handed over after edits", () => {
     reporter.flush();
     expect(joined).toHaveBeenCalled();
     expect(deliver).toHaveBeenCalledExactlyOnceWith(second.state.doc.toString());
+  });
+});
+
+describe("the edit told with the text handed over", () => {
+  // Hands over each list of edits of a long text in turn; answers each text handed over with the
+  // edit told beside it.
+  function handOver(editLists: Array<Array<{ from: number; to?: number; insert: string }>>) {
+    const { reporter } = harness();
+    let state = EditorState.create({ doc: long("a").toString() });
+    let before: string | null = null;
+    const told: Array<{ before: string | null; text: string; edit: HandedEdit | null }> = [];
+    for (const edits of editLists) {
+      let text = "";
+      for (const changes of edits) {
+        const tr = state.update({ changes });
+        reporter.edited(tr.state.doc, "a", (handed) => (text = handed), true, { from: state.doc, changes: tr.changes });
+        state = tr.state;
+      }
+      reporter.flush();
+      told.push({ before, text, edit: before === null ? null : handedEdit(before, text) });
+      before = text;
+    }
+    return told;
+  }
+
+  it("is the one stretch the edits since the last text changed", () => {
+    const told = handOver([
+      [{ from: 0, insert: "first" }],
+      [{ from: 3, insert: "a" }, { from: 4, insert: "b" }, { from: 5, insert: "c" }],
+      [{ from: 10, to: 20, insert: "" }],
+      [{ from: 2, to: 4, insert: "line\nbreak é😀" }],
+    ]);
+    for (const { before, text, edit } of told.slice(1)) {
+      expect(edit).not.toBeNull();
+      expect(applyEdit(before!, edit!)).toBe(text);
+    }
+    expect(told[1].edit).toEqual({ at: 3, remove: 0, insert: "abc" });
+  });
+
+  it("is not told for edits of two stretches, nor once the turn has ended", async () => {
+    const told = handOver([[{ from: 0, insert: "first" }], [{ from: 1, insert: "x" }, { from: 900, insert: "y" }], [{ from: 2, insert: "z" }]]);
+    expect(told[1].edit).toBeNull();
+    expect(told[2].edit).not.toBeNull();
+    await nextTask();
+    expect(handedEdit(told[2].before!, told[2].text)).toBeNull();
   });
 });
 

@@ -1,6 +1,7 @@
 import type { ChangeSet, Text } from "@codemirror/state";
 import { nextTask } from "../../preview/blocks/nextTask";
 import { setHoldsPendingEdits } from "../../stores/pendingEdits";
+import { type HandedEdit, noteHandedEdit } from "../handedEdits";
 
 /**
  * Texts shorter than this are handed over at once after an edit other than typing (a command, a
@@ -84,6 +85,17 @@ export function applyChanges(text: string, changes: ChangeSet): string {
     kept = toA;
   });
   return out + text.slice(kept);
+}
+
+/** `changes` as one edit, when they change one stretch of the text; else null. */
+function singleEdit(changes: ChangeSet): HandedEdit | null {
+  let edit: HandedEdit | null = null;
+  let stretches = 0;
+  changes.iterChanges((fromA, toA, _fromB, _toB, inserted) => {
+    stretches++;
+    edit = { at: fromA, remove: toA - fromA, insert: inserted.toString() };
+  });
+  return stretches === 1 ? edit : null;
 }
 
 /**
@@ -196,9 +208,12 @@ export class TextReporter {
       const finished = this.now();
       this.readyAt = finished + REPORT_COST_FACTOR * (finished - started);
     };
-    const text = this.spliced === latest && this.handedOver !== null && this.since !== null
-      ? applyChanges(this.handedOver.text, this.since)
-      : latest.toString();
+    const spliced = this.spliced === latest && this.handedOver !== null && this.since !== null;
+    const text = spliced ? applyChanges(this.handedOver!.text, this.since!) : latest.toString();
+    if (spliced) {
+      const edit = singleEdit(this.since!);
+      if (edit !== null) noteHandedEdit(this.handedOver!.text, text, edit);
+    }
     this.handedOver = { doc: latest, text };
     this.since = null;
     this.spliced = null;

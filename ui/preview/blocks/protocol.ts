@@ -23,7 +23,7 @@ export interface TextEdit {
 }
 
 /** The text `edit` makes of `text`. */
-export function applyEdit(text: string, edit: TextEdit): string {
+export function applyEdit(text: string, edit: Pick<TextEdit, "at" | "remove" | "insert">): string {
   return text.slice(0, edit.at) + edit.insert + text.slice(edit.at + edit.remove);
 }
 

@@ -1,4 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
+import { noteHandedEdit } from "../../editor/handedEdits";
 import { createInlineRenderer } from "./inlineRenderer";
 import { applyEdit, WORKER_READY, type RenderRequest } from "./protocol";
 import {
@@ -63,6 +64,22 @@ describe("handing texts to the renderer", () => {
     session.close();
   });
 
+  it("hands over at once an edit of a long text that the editor told", () => {
+    vi.useFakeTimers();
+    const { texts } = recordingRenderer();
+    const session = openRenderSession(() => {});
+    const long = "x".repeat(LARGE_TEXT_CHARS + 1);
+    session.render(`${long}1`);
+    noteHandedEdit(`${long}1`, `${long}12`, { at: long.length + 1, remove: 0, insert: "2" });
+    session.render(`${long}12`);
+    // Not told: it waits as before.
+    session.render(`${long}123`);
+    expect(texts.map((text) => text.slice(long.length))).toEqual(["1", "12"]);
+    vi.advanceTimersByTime(SEND_INTERVAL_MS);
+    expect(texts.map((text) => text.slice(long.length))).toEqual(["1", "12", "123"]);
+    session.close();
+  });
+
   it("hands a text over whole once, then only what each change replaced", () => {
     const { texts, carried } = recordingRenderer();
     const session = openRenderSession(() => {});
@@ -78,6 +95,40 @@ describe("handing texts to the renderer", () => {
     for (const text of edits) session.render(text);
     expect(texts).toEqual([start, ...edits]);
     expect(carried).toEqual([start.length, 4, 1, 3, 0, 5]);
+    session.close();
+  });
+
+  it.each([
+    { form: "the edit the editor told, where it says", told: { at: 0, remove: 0, insert: "a" }, sent: 0 },
+    { form: "the edit found by comparing, with no edit told", told: null, sent: 2 },
+  ])("hands over $form", ({ told, sent }) => {
+    const requests: RenderRequest[] = [];
+    useRenderer(() => ({ send: (request: RenderRequest) => requests.push(request) }));
+    const session = openRenderSession(() => {});
+    session.render("aa");
+    // An edit told for other texts says nothing of these.
+    noteHandedEdit("ab", "aab", { at: 1, remove: 0, insert: "a" });
+    if (told) noteHandedEdit("aa", "aaa", told);
+    session.render("aaa");
+    expect(requests.at(-1)).toMatchObject({ type: "edit", at: sent, remove: 0, insert: "a" });
+    session.close();
+  });
+
+  it("hands a text over once however often it is asked to render it", () => {
+    vi.useFakeTimers();
+    const { texts } = recordingRenderer();
+    const session = openRenderSession(() => {});
+    const long = "x".repeat(LARGE_TEXT_CHARS + 1);
+    session.render("a");
+    session.render("a");
+    vi.advanceTimersByTime(SEND_INTERVAL_MS);
+    for (const text of [`${long}1`, `${long}1`, `${long}12`, `${long}12`]) session.render(text);
+    vi.advanceTimersByTime(SEND_INTERVAL_MS);
+    // Back to the text handed over while a newer one waits: the waiting one is older now.
+    session.render(`${long}123`);
+    session.render(`${long}12`);
+    vi.advanceTimersByTime(SEND_INTERVAL_MS * 3);
+    expect(texts.map((text) => text.slice(text.length > long.length ? long.length : 0))).toEqual(["a", "1", "12"]);
     session.close();
   });
 

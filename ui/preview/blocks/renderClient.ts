@@ -1,5 +1,6 @@
 import type { LaidOutBlock } from "./blockSession";
 import { commonEnds } from "../../editor/commonEnds";
+import { handedEdit, type HandedEdit } from "../../editor/handedEdits";
 import { WORKER_READY, type RenderedBlock, type RenderReply, type RenderRequest } from "./protocol";
 
 /**
@@ -173,10 +174,20 @@ export function openRenderSession(onPage: (page: RenderedPage) => void): RenderS
       }
       const state = sessions.get(id);
       if (!state) return;
+      // A text is handed over once: a preview can hear of one before it comes as its content.
+      if (state.rendererHas && text === state.text) {
+        // Any text still waiting is older.
+        dropWaitingText(state);
+        return;
+      }
+      if (text === state.waitingText) return;
       const now = Date.now();
-      if (text.length > LARGE_TEXT_CHARS && now - state.sentAt < SEND_INTERVAL_MS) {
-        // Typing into a long text: each copy handed over costs the page's thread, and the
-        // renderer would only skip all but the newest, so the newest goes a moment later.
+      // Typing into a long text: finding what changed costs the page's thread a pass over the
+      // whole text, and the renderer would only skip all but the newest, so the newest goes a
+      // moment later. An edit the editor told costs nothing to hand over, and goes at once: the
+      // last keys of a run must not wait for the text handed over just before them.
+      const told = state.rendererHas && handedEdit(state.text, text) !== null;
+      if (!told && text.length > LARGE_TEXT_CHARS && now - state.sentAt < SEND_INTERVAL_MS) {
         state.waitingText = text;
         state.sendTimer ??= setTimeout(() => {
           state.sendTimer = null;
@@ -186,9 +197,7 @@ export function openRenderSession(onPage: (page: RenderedPage) => void): RenderS
         }, SEND_INTERVAL_MS - (now - state.sentAt));
         return;
       }
-      state.waitingText = null;
-      if (state.sendTimer !== null) clearTimeout(state.sendTimer);
-      state.sendTimer = null;
+      dropWaitingText(state);
       sendText(id, state, text);
     },
     want(from, to) {
@@ -208,6 +217,12 @@ export function openRenderSession(onPage: (page: RenderedPage) => void): RenderS
   };
 }
 
+function dropWaitingText(state: SessionState): void {
+  state.waitingText = null;
+  if (state.sendTimer !== null) clearTimeout(state.sendTimer);
+  state.sendTimer = null;
+}
+
 function sendText(id: number, state: SessionState, text: string): void {
   const previous = state.text;
   const generation = ++state.generation;
@@ -216,13 +231,19 @@ function sendText(id: number, state: SessionState, text: string): void {
   state.sentAt = Date.now();
   if (state.rendererHas) {
     // Only what changed: copying a whole long text to the worker costs more than the keystroke.
-    const { prefix, suffix } = commonEnds(previous, text);
-    const insert = text.slice(prefix, text.length - suffix);
-    send({ type: "edit", session: id, generation, at: prefix, remove: previous.length - suffix - prefix, insert });
+    // The editor tells what it changed; comparing the texts would read the whole new one first.
+    const edit = handedEdit(previous, text) ?? editBetween(previous, text);
+    send({ type: "edit", session: id, generation, ...edit });
   } else {
     send({ type: "render", session: id, generation, text });
   }
   state.rendererHas = true;
+}
+
+// The edit that makes `after` of `before`, found by comparing them.
+function editBetween(before: string, after: string): HandedEdit {
+  const { prefix, suffix } = commonEnds(before, after);
+  return { at: prefix, remove: before.length - suffix - prefix, insert: after.slice(prefix, after.length - suffix) };
 }
 
 function send(request: RenderRequest): void {

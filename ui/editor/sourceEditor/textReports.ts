@@ -115,12 +115,11 @@ export class TextReporter {
   // When the oldest edit not handed over yet was made, and when the last one was.
   private waitingSince = 0;
   private lastEditAt = Number.NEGATIVE_INFINITY;
-  // The last text handed over, and the edits made to it since, up to the editor's text `spliced`:
-  // the next string is that one with the edits spliced in. Joining the editor's lines again
-  // would copy the whole document line by line at every hand-over.
+  // The last text handed over, and the edits made to it since, up to the latest text: the next
+  // string is that one with the edits spliced in. Joining the editor's lines again would copy
+  // the whole document line by line at every hand-over.
   private handedOver: { doc: Text; text: string } | null = null;
   private since: ChangeSet | null = null;
-  private spliced: Text | null = null;
 
   constructor(
     private readonly afterFrame: AfterFrame = afterNextFrame,
@@ -208,15 +207,17 @@ export class TextReporter {
       const finished = this.now();
       this.readyAt = finished + REPORT_COST_FACTOR * (finished - started);
     };
-    const spliced = this.spliced === latest && this.handedOver !== null && this.since !== null;
-    const text = spliced ? applyChanges(this.handedOver!.text, this.since!) : latest.toString();
-    if (spliced) {
-      const edit = singleEdit(this.since!);
-      if (edit !== null) noteHandedEdit(this.handedOver!.text, text, edit);
+    const { handedOver, since } = this;
+    let text: string;
+    if (handedOver !== null && since !== null) {
+      text = applyChanges(handedOver.text, since);
+      const edit = singleEdit(since);
+      if (edit !== null) noteHandedEdit(handedOver.text, text, edit);
+    } else {
+      text = latest.toString();
     }
     this.handedOver = { doc: latest, text };
     this.since = null;
-    this.spliced = null;
     try {
       deliver(text);
     } finally {
@@ -232,15 +233,14 @@ export class TextReporter {
   // Keeps the chain of edits from the last text handed over unbroken, or drops it: a text the
   // editor took from outside, or another document's, reaches it without an edit of its own.
   private follow(doc: Text | null, change: EditChanges | undefined): void {
-    const end = this.spliced ?? this.handedOver?.doc;
-    if (doc !== null && change !== undefined && end !== undefined && change.from === end) {
+    // While edits are being followed, the chain ends at the latest text.
+    const end = this.since !== null ? this.latest : this.handedOver?.doc;
+    if (doc !== null && change !== undefined && end != null && change.from === end) {
       this.since = this.since === null ? change.changes : this.since.compose(change.changes);
-      this.spliced = doc;
       return;
     }
     this.handedOver = null;
     this.since = null;
-    this.spliced = null;
   }
 
   private setHolds(holds: boolean): void {

@@ -186,8 +186,8 @@ export function openRenderSession(onPage: (page: RenderedPage) => void): RenderS
       // whole text, and the renderer would only skip all but the newest, so the newest goes a
       // moment later. An edit the editor told costs nothing to hand over, and goes at once: the
       // last keys of a run must not wait for the text handed over just before them.
-      const told = state.rendererHas && handedEdit(state.text, text) !== null;
-      if (!told && text.length > LARGE_TEXT_CHARS && now - state.sentAt < SEND_INTERVAL_MS) {
+      const told = state.rendererHas ? handedEdit(state.text, text) : null;
+      if (told === null && text.length > LARGE_TEXT_CHARS && now - state.sentAt < SEND_INTERVAL_MS) {
         state.waitingText = text;
         state.sendTimer ??= setTimeout(() => {
           state.sendTimer = null;
@@ -198,7 +198,7 @@ export function openRenderSession(onPage: (page: RenderedPage) => void): RenderS
         return;
       }
       dropWaitingText(state);
-      sendText(id, state, text);
+      sendText(id, state, text, told);
     },
     want(from, to) {
       const state = sessions.get(id);
@@ -223,7 +223,7 @@ function dropWaitingText(state: SessionState): void {
   state.sendTimer = null;
 }
 
-function sendText(id: number, state: SessionState, text: string): void {
+function sendText(id: number, state: SessionState, text: string, told: HandedEdit | null = null): void {
   const previous = state.text;
   const generation = ++state.generation;
   state.text = text;
@@ -232,7 +232,7 @@ function sendText(id: number, state: SessionState, text: string): void {
   if (state.rendererHas) {
     // Only what changed: copying a whole long text to the worker costs more than the keystroke.
     // The editor tells what it changed; comparing the texts would read the whole new one first.
-    const edit = handedEdit(previous, text) ?? editBetween(previous, text);
+    const edit = told ?? editBetween(previous, text);
     send({ type: "edit", session: id, generation, ...edit });
   } else {
     send({ type: "render", session: id, generation, text });

@@ -59,6 +59,11 @@ if [[ ! -x "$tools/gtkecho" || "$SCREEN/gtkecho.c" -nt "$tools/gtkecho" ]]; then
   gcc -O2 -Wall "$SCREEN/gtkecho.c" -o "$tools/gtkecho" $(pkg-config --cflags --libs gtk+-3.0) || exit 2
 fi
 
+# The editor floor's script, built from bench/screen/editorfloor.ts with the project's own packages.
+if [[ ! -f "$tools/editorfloor.js" || "$SCREEN/editorfloor.ts" -nt "$tools/editorfloor.js" ]]; then
+  (cd "$ROOT" && EDITOR_FLOOR_OUT="$tools" npx --no-install vite build --config "$SCREEN/editorfloor.config.mjs") || exit 2
+fi
+
 work="$(mktemp -d "${TMPDIR:-/tmp}/tindra-large.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 out="$BUILD/bench-large"
@@ -71,6 +76,7 @@ unset DISPLAY WAYLAND_DISPLAY
 for size in 2K 1M 5M 25M; do
   "$PYTHON" "$SCREEN/genmd.py" "$size" "$work/docs/doc_$size.md"
 done
+"$PYTHON" "$SCREEN/editorpage.py" "$tools/editorfloor.js" "$work/docs/doc_1M.md" "$work/editorfloor.html"
 
 bare=("$tools/wkbase")
 program=("$SCREEN/tindra-open.sh" "$APP")
@@ -124,6 +130,11 @@ both typing type25M 25M "${typing[@]}" --runs "$LARGE_RUNS" --timeout "$TIMEOUT"
 # What a key costs the engine and the X server whatever the page does: a page that does nothing
 # but show the key, in the bare window, and a GTK window without the engine.
 measure typing bare_echo - "${typing[@]}" --runs 1 --timeout 30 --keys "$KEYS" --burst 0 -- "${bare[@]}" --echo
+# What a key costs the editor library before the program adds anything: the 1 MB document in a
+# page with nothing but the editor, in the bare window. The click lands in the same paragraph of
+# the first chapter as the program's, which wraps over as many rows.
+measure typing bare_editor - "${typing[@]}" --click 0.35,0.366 --runs "$TYPING_RUNS" --timeout "$TIMEOUT" \
+  --keys "$KEYS" --burst 0 -- "${bare[@]}" --page "$work/editorfloor.html"
 measure typing bare_gtkecho - "${typing[@]}" --runs 1 --timeout 30 --keys "$KEYS" --burst 0 -- "$tools/gtkecho"
 
 echo

@@ -6,8 +6,8 @@
 RESULTS_DIR holds bench.py's JSON lines, one file per measurement, named ROLE_WHAT.jsonl with
 ROLE "app" (the program) or "bare" (the bare GTK + WebKitGTK window) and WHAT one of empty, 2K,
 1M, 5M (launch runs) or type2K, type1M, type5M, type25M (typing runs, whose launch part also gives the
-start and memory figures of the 25 MiB document); bare_echo and bare_gtkecho are the floors of key
-echo, with no program figure.
+start and memory figures of the 25 MiB document); bare_echo, bare_editor and bare_gtkecho are the
+floors of key echo, with no program figure.
 
 Each row shows the program's figure, the bare window's figure from the same run, their ratio,
 the goal and whether the program meets it. A run that did not settle before its time limit
@@ -114,8 +114,11 @@ ROWS = [
     ("Key echo p90, 2 KB (floor)", "type2K", "ms", lambda r: key_echo(r, 0.9), "-", None),
     ("Burst of 200 keys, 2 KB, autosave off (floor)", "type2K", "ms", burst_drain_ms, "-", None),
     # What a key costs the engine whatever the page does: a page that only shows the key, in the
-    # bare window; and the X server and GTK alone, without the engine.
+    # bare window; the editor library alone with the 1 MB document, in the bare window; and the X
+    # server and GTK alone, without the engine.
     ("Key echo median, a page that only shows the key", "echo", "ms", lambda r: key_echo(r, 0.5), "-", None),
+    ("Key echo median, 1 MB, the editor library alone", "editor", "ms", lambda r: key_echo(r, 0.5), "-", None),
+    ("Key echo p90, 1 MB, the editor library alone", "editor", "ms", lambda r: key_echo(r, 0.9), "-", None),
     ("Key echo median, a GTK label without the engine", "gtkecho", "ms", lambda r: key_echo(r, 0.5), "-", None),
     ("Start to window drawn, empty window", "empty", "s", start_s, "-", None),
     ("Start to document drawn, 2 KB", "2K", "s", start_s, "<= 1.3x bare", lambda a, b, q: q is not None and q <= 1.3),

@@ -131,8 +131,8 @@ both typing type25M 25M "${typing[@]}" --runs "$LARGE_RUNS" --timeout "$TIMEOUT"
 # but show the key, in the bare window, and a GTK window without the engine.
 measure typing bare_echo - "${typing[@]}" --runs 1 --timeout 30 --keys "$KEYS" --burst 0 -- "${bare[@]}" --echo
 # What a key costs the editor library before the program adds anything: the 1 MB document in a
-# page with nothing but the editor, in the bare window. The click lands in the same paragraph of
-# the first chapter as the program's, which wraps over as many rows.
+# page with nothing but the editor, in the bare window. The click lands in the same row of the
+# same paragraph of the first chapter as the program's.
 measure typing bare_editor - "${typing[@]}" --click 0.35,0.366 --runs "$TYPING_RUNS" --timeout "$TIMEOUT" \
   --keys "$KEYS" --burst 0 -- "${bare[@]}" --page "$work/editorfloor.html"
 measure typing bare_gtkecho - "${typing[@]}" --runs 1 --timeout 30 --keys "$KEYS" --burst 0 -- "$tools/gtkecho"

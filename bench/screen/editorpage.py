@@ -4,8 +4,8 @@
   editorpage.py SCRIPT DOC OUT
 
 The editor sits in a column as wide as the program's source pane in its 1280 px window, with
-the program's editor font and spacing, so that a line wraps where it wraps in the program and
-a typed key reflows as much text.
+the program's editor font, spacing and line numbers, so that the first paragraph wraps row for row
+as it does in the program and a typed key reflows as much text.
 """
 import json
 import sys
@@ -14,12 +14,14 @@ STYLE = """
 html, body { margin: 0; height: 100%; }
 body { display: flex; }
 #side { flex: none; width: 240px; }
-#editor { flex: none; width: 476px; height: 100%; }
+#editor { flex: none; width: 496px; height: 100%; }
 #editor .cm-editor { height: 100%; }
-#editor .cm-content {
+#editor .cm-gutters, #editor .cm-content {
   font: 15px ui-monospace, SFMono-Regular, "SF Mono", Menlo, Consolas, "Liberation Mono", monospace;
-  line-height: 1.7; padding: 16px 24px;
+  line-height: 1.7;
 }
+#editor .cm-gutters { padding: 0 12px 0 16px; }
+#editor .cm-content { padding: 16px 24px; }
 """
 
 

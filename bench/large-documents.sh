@@ -44,7 +44,7 @@ for tool in Xvfb xwininfo dbus-daemon import gcc pkg-config "$PYTHON"; do
 done
 "$PYTHON" -c "import psutil" 2>/dev/null || { echo "large-documents: python3-psutil is not installed (make deps)" >&2; exit 2; }
 
-# The three helpers are build outputs: rebuilt into the build folder when their source changed.
+# The helpers are build outputs: rebuilt into the build folder when their source changed.
 tools="$BUILD/bench-screen"
 mkdir -p "$tools"
 if [[ ! -x "$tools/xprobe" || "$SCREEN/xprobe.c" -nt "$tools/xprobe" ]]; then
@@ -59,8 +59,9 @@ if [[ ! -x "$tools/gtkecho" || "$SCREEN/gtkecho.c" -nt "$tools/gtkecho" ]]; then
   gcc -O2 -Wall "$SCREEN/gtkecho.c" -o "$tools/gtkecho" $(pkg-config --cflags --libs gtk+-3.0) || exit 2
 fi
 
-# The editor floor's script, built from bench/screen/editorfloor.ts with the project's own packages.
-if [[ ! -f "$tools/editorfloor.js" || "$SCREEN/editorfloor.ts" -nt "$tools/editorfloor.js" ]]; then
+# The editor floor's script is built from bench/screen/editorfloor.ts with the project's own packages.
+if [[ ! -f "$tools/editorfloor.js" || "$SCREEN/editorfloor.ts" -nt "$tools/editorfloor.js" ||
+      "$SCREEN/editorfloor.config.mjs" -nt "$tools/editorfloor.js" ]]; then
   (cd "$ROOT" && EDITOR_FLOOR_OUT="$tools" npx --no-install vite build --config "$SCREEN/editorfloor.config.mjs") || exit 2
 fi
 

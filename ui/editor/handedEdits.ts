@@ -1,11 +1,8 @@
 import { nextTask } from "../preview/blocks/nextTask";
+import type { TextEdit } from "../preview/blocks/protocol";
 
-/** One edit of a text: `remove` UTF-16 units at `at` replaced by `insert`. */
-export interface HandedEdit {
-  at: number;
-  remove: number;
-  insert: string;
-}
+/** One edit of a text: `remove` UTF-16 units at `at` replaced by `insert`, as the renderer takes it. */
+export type HandedEdit = Pick<TextEdit, "at" | "remove" | "insert">;
 
 // The last text the editor handed over as an edit of the text it handed over before.
 let last: { before: string; after: string; edit: HandedEdit } | null = null;

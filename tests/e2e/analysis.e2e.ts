@@ -4,7 +4,7 @@
 import path from "node:path";
 import { describe, expect, test } from "vitest";
 import { type App, sleep, useApp } from "./harness";
-import { editorText, focusEditorEnd, folderFor, openFromTopBar, put, storedSettings, typeText, waitFor } from "./page";
+import { animationsSettled, editorText, focusEditorEnd, folderFor, openFromTopBar, put, storedSettings, typeText, waitFor } from "./page";
 
 const GOAL_TRIGGER = 'footer button[aria-haspopup="dialog"]';
 
@@ -98,7 +98,7 @@ describe("the status bar", () => {
       const goals = storedSettings(a).wordGoals as Record<string, number> | undefined;
       return goals?.[file] === 20;
     });
-    await sleep(1_000); // the ring's arc grows over the slow duration
+    await animationsSettled(a);
     await a.screenshot("analysis-status-bar-goal");
 
     await a.restart();

@@ -6,7 +6,7 @@ import { existsSync, readdirSync, readFileSync } from "node:fs";
 import path from "node:path";
 import { afterEach, describe, expect, test } from "vitest";
 import { type App, entryUrl, sleep, useApp, xdotool } from "./harness";
-import { clickButton, editorText, focusEditorEnd, openDialog, folderFor, openFromTopBar, put, tabs, typeText, waitFor } from "./page";
+import { animationsSettled, clickButton, editorText, focusEditorEnd, openDialog, folderFor, openFromTopBar, put, tabs, typeText, waitFor } from "./page";
 
 const app = useApp("diagrams");
 
@@ -103,7 +103,7 @@ describe("diagram blocks", () => {
         [...document.querySelectorAll("article.markdown-body .mermaid")].every((d) => d.parentElement?.tagName === "PRE"),
       ),
     ).toBe(true);
-    await sleep(300);
+    await animationsSettled(a);
     await a.screenshot("diagrams-light");
 
     await a.call("test.set_system_dark", { dark: true });
@@ -118,7 +118,7 @@ describe("diagram blocks", () => {
         return label ? getComputedStyle(label).fill : "";
       });
       expect(background).not.toBe("");
-      await sleep(700);
+      await animationsSettled(a);
       await a.screenshot("diagrams-dark");
     } finally {
       await a.call("test.set_system_dark", { dark: false });

@@ -4,8 +4,8 @@
 
 import path from "node:path";
 import { describe, expect, it } from "vitest";
-import { type App, launchApp, sleep, xdotool } from "./harness";
-import { activeTab, editorText, folderFor, openFromTopBar, put, storedSettings, tabs, waitFor } from "./page";
+import { type App, launchApp, xdotool } from "./harness";
+import { activeTab, animationsSettled, editorText, folderFor, openFromTopBar, put, storedSettings, tabs, textOf, waitFor } from "./page";
 
 const DIALOG = '[role="dialog"]';
 
@@ -54,10 +54,10 @@ describe("the settings dialog", () => {
       for (let step = 0; step < 9; step += 1) await app.browser.keys(["ArrowRight"]);
       await waitFor("the font size 20 in the store file", async () => storedSettings(app).editorFontSize === 20);
       expect(storedSettings(app).theme).toBe("dark");
-      expect(await app.browser.$(DIALOG).getText()).toContain("20px");
+      expect(await textOf(app, DIALOG)).toContain("20px");
       expect(await rootVariable(app, "--editor-font-size")).toBe("20px");
       await waitFor("the editor at 20px", async () => (await editorFontSize(app)) === "20px");
-      await sleep(400); // let the theme's colour transitions finish before the picture
+      await animationsSettled(app);
       await app.screenshot("dialogs-settings");
 
       await app.restart();
@@ -84,20 +84,20 @@ describe("the help dialog", () => {
       xdotool("key", "--clearmodifiers", "F1");
       await waitFor("the help dialog", async () => (await dialogTitle(app)) === "Help & product guide");
       await app.browser.$(`${DIALOG} nav`).$("button*=Keyboard shortcuts").click();
-      await waitFor("the shortcut list", async () => (await app.browser.$(DIALOG).getText()).includes("Move faster with the keyboard"));
-      await sleep(300);
+      await waitFor("the shortcut list", async () => (await textOf(app, DIALOG))?.includes("Move faster with the keyboard"));
+      await animationsSettled(app);
       await app.screenshot("dialogs-help-shortcuts");
 
       xdotool("key", "--clearmodifiers", "Escape");
       await waitFor("the help dialog closed", async () => (await dialogTitle(app)) === null);
       xdotool("key", "--clearmodifiers", "F1");
       await waitFor("the help dialog again", async () => (await dialogTitle(app)) === "Help & product guide");
-      const current = await app.browser.$(`${DIALOG} nav [aria-current="page"]`).getText();
-      expect(current).toBe("Keyboard shortcuts");
+      // The topic is marked as soon as the dialog exists, while it still fades in.
+      await waitFor("the topic last viewed", async () => (await textOf(app, `${DIALOG} nav [aria-current="page"]`)) === "Keyboard shortcuts");
 
       await app.browser.$(`${DIALOG} nav`).$("button*=Quick start").click();
-      await waitFor("the quick start", async () => (await app.browser.$(DIALOG).getText()).includes("From first draft to final document."));
-      await sleep(300);
+      await waitFor("the quick start", async () => (await textOf(app, DIALOG))?.includes("From first draft to final document."));
+      await animationsSettled(app);
       await app.screenshot("dialogs-help-start");
     } finally {
       await app.close();

@@ -76,6 +76,29 @@ export async function openDialog(a: App): Promise<DialogView | null> {
   });
 }
 
+/**
+ * The text of the first element `selector` finds, shown or not; null when there is none.
+ * WebDriver's own text reading answers "" for an element that is still fading in.
+ */
+export async function textOf(a: App, selector: string): Promise<string | null> {
+  return a.browser.execute((wanted: string) => document.querySelector(wanted)?.textContent ?? null, selector);
+}
+
+/**
+ * Waits until no transition or animation runs on the page (a dialog fading in, the theme's
+ * colours changing): what a screenshot a person looks at must wait for.
+ */
+export async function animationsSettled(a: App): Promise<void> {
+  await waitFor("the page's animations to end", () =>
+    a.browser.execute(() =>
+      document
+        .getAnimations()
+        // A spinner or a blinking caret runs for ever; only what comes to an end is waited for.
+        .every((animation) => animation.playState !== "running" || animation.effect?.getTiming().iterations === Infinity),
+    ),
+  );
+}
+
 /** The rendered preview's text, or null when no preview is shown. */
 export async function previewText(a: App): Promise<string | null> {
   return a.browser.execute(() => document.querySelector("article.markdown-body")?.textContent ?? null);

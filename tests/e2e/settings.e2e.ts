@@ -6,7 +6,7 @@ import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { describe, expect, it } from "vitest";
 import { type App, launchApp, sleep } from "./harness";
-import { folderFor, openFromTopBar, put, tabs } from "./page";
+import { animationsSettled, folderFor, openFromTopBar, put, tabs } from "./page";
 
 const IDENTIFIER = "org.tindra.markdown";
 const SETTINGS_KEYS = [
@@ -73,7 +73,7 @@ describe("settings persistence", () => {
         "the dark theme in the file",
       );
       expect(await dataTheme(app)).toBe("dark");
-      await sleep(600); // let the colour transitions finish before the picture
+      await animationsSettled(app);
       await app.screenshot("settings-dark-after-restart");
     } finally {
       await app.close();

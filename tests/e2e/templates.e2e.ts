@@ -6,7 +6,7 @@ import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { beforeAll, describe, expect, test } from "vitest";
 import { type App, sleep, useApp } from "./harness";
-import { activeTab, clickButton, editorText, folderFor, put, settingsPath, storedSettings, waitFor } from "./page";
+import { animationsSettled, activeTab, clickButton, editorText, folderFor, put, settingsPath, storedSettings, waitFor } from "./page";
 
 const CONTROL = "\uE009";
 const SHIFT = "\uE008";
@@ -79,7 +79,7 @@ describe("templates", () => {
       "Daily note",
       "Project plan",
     ]);
-    await sleep(800); // the panel fades in
+    await animationsSettled(a);
     await a.screenshot("templates-chooser");
 
     const before = await pageClock(a);

@@ -357,7 +357,10 @@ export async function launchApp(options: { name?: string; args?: string[]; binar
       // The driver starts the application directly; WebKit's helper processes hang below it.
       const appProcess = processes().find((p) => p.parent === driverPid && p.comm.startsWith("tindra-markdown"));
       if (!appProcess) throw new Error("the application process is not running");
-      const id = xdotool("search", "--onlyvisible", "--pid", String(appProcess.pid)).split("\n")[0];
+      // A tooltip or a menu is a visible window of the program too: the window is the one that
+      // carries the program's name in its title.
+      const ids = xdotool("search", "--onlyvisible", "--pid", String(appProcess.pid)).split("\n").filter(Boolean);
+      const id = ids.find((candidate) => xdotool("getwindowname", candidate).includes("Tindra Markdown")) ?? ids[0];
       if (!id) throw new Error("the application has no visible window");
       const geometry = Object.fromEntries(
         xdotool("getwindowgeometry", "--shell", id)

@@ -2,7 +2,7 @@ import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, typ
 import { RenderGuard } from "../components/RenderGuard";
 import { text } from "../text/catalogue";
 import { createPreviewOverrides } from "./previewOverrides";
-import { blockComponents } from "./blocks/PageBlocks";
+import { BlockList, blockComponents } from "./blocks/PageBlocks";
 import { WindowedPage } from "./blocks/WindowedPage";
 import { openRenderSession, type RenderedPage, type RenderSession } from "./blocks/renderClient";
 import styles from "./MarkdownPreview.module.css";
@@ -104,7 +104,17 @@ export function MarkdownPreview({
         {page.failed ? (
           notice
         ) : (
-          <RenderGuard retryKey={page} fallback={notice}>
+          // Drawing only the blocks in view is the page's own work, not the document's: should
+          // it fail, the page is drawn whole instead, and only a page that cannot be drawn at
+          // all shows the notice.
+          <RenderGuard
+            retryKey={page}
+            fallback={
+              <RenderGuard retryKey={page} fallback={notice}>
+                <BlockList blocks={page.blocks} components={pageComponents} />
+              </RenderGuard>
+            }
+          >
             <WindowedPage
               blocks={page.blocks}
               components={pageComponents}

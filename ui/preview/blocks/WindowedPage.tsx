@@ -2,7 +2,7 @@ import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useStat
 import { flushSync } from "react-dom";
 import type { Components } from "react-markdown";
 import { linesOf } from "../lineBreaks";
-import { registerRevealer, scrollToElement } from "../previewScroll";
+import { registerRevealer, scrollToElement, settleJump } from "../previewScroll";
 import { copiedContent, SPACE_BLOCKS_ATTRIBUTE, spaceBlocks } from "./copyAcross";
 import { blockKeys, BlockView, placesOf } from "./PageBlocks";
 import { packedHasId } from "./treeCodec";
@@ -60,6 +60,7 @@ function atPageEnd(view: HTMLElement | null): boolean {
 export const WindowedPage = memo(function WindowedPage({ blocks, components, scroller, text = null, onWant }: WindowedPageProps) {
   const places = useMemo(() => placesOf(blocks), [blocks]);
   const keys = useMemo(() => blockKeys(blocks), [blocks]);
+  const indexOfKey = useMemo(() => new Map(keys.map((key, index) => [key, index])), [keys]);
   const windowed = blocks.length > WHOLE_PAGE_BLOCKS;
 
   // Measured distances from one block's top to the next, by block key.
@@ -85,25 +86,36 @@ export const WindowedPage = memo(function WindowedPage({ blocks, components, scr
 
   const shown = windowed ? clampRange(range, blocks.length) : { from: 0, to: blocks.length };
 
-  // The blocks that cover the visible part and a screen either side.
-  const rangeInView = useCallback((): Range | null => {
-    const view = scroller.current;
-    const start = list.current;
-    if (!view || !start) return null;
-    const top = view.getBoundingClientRect().top - start.getBoundingClientRect().top;
-    const margin = view.clientHeight * OVERSCAN_SCREENS;
-    return {
-      from: firstAfter(offsets, top - margin) - 1,
-      to: firstAfter(offsets, top + view.clientHeight + margin),
-    };
-  }, [scroller, offsets]);
+  // The blocks that cover the visible part and `screens` of its height either side.
+  const rangeInView = useCallback(
+    (screens: number): Range | null => {
+      const view = scroller.current;
+      const start = list.current;
+      if (!view || !start) return null;
+      const top = view.getBoundingClientRect().top - start.getBoundingClientRect().top;
+      const margin = view.clientHeight * screens;
+      return {
+        from: firstAfter(offsets, top - margin) - 1,
+        to: firstAfter(offsets, top + view.clientHeight + margin),
+      };
+    },
+    [scroller, offsets],
+  );
 
   const follow = useCallback(() => {
-    const next = rangeInView();
-    if (!next) return;
+    const next = rangeInView(OVERSCAN_SCREENS);
+    const needed = rangeInView(OVERSCAN_SCREENS / 2);
+    if (!next || !needed) return;
     const clamped = clampRange(next, blocks.length);
+    const visible = clampRange(needed, blocks.length);
     setRange((current) => {
       if (current.from === clamped.from && current.to === clamped.to) return current;
+      // The drawn blocks still cover the visible part and half a screen around it: drawing others now would only move the
+      // view by the few pixels the margins around a space differ by, and draw again, in turn.
+      const drawn = clampRange(current, blocks.length);
+      const covers = drawn.from <= visible.from && drawn.to >= visible.to;
+      const wasteful = drawn.to - drawn.from > 2 * (clamped.to - clamped.from) + 2;
+      if (covers && !wasteful) return current;
       anchor.current = atPageEnd(scroller.current) ? PAGE_END : anchorOf(list.current, scroller.current);
       return clamped;
     });
@@ -214,7 +226,16 @@ export const WindowedPage = memo(function WindowedPage({ blocks, components, scr
     if (!target) return;
     jumpTarget.current = null;
     scrollToElement(view, target, "auto");
+    // The drawing that the blocks' new heights ask for keeps the target where the jump put it,
+    // not where the view was before; and should those heights still move it, it is put back.
+    anchor.current = anchorOf(list.current, view);
+    settleJump(view, target);
   });
+
+  // Passes of the effect below that asked for another drawing without a frame in between.
+  const passes = useRef(0);
+  const deferred = useRef(0);
+  useEffect(() => () => cancelAnimationFrame(deferred.current), []);
 
   useLayoutEffect(() => {
     const start = list.current;
@@ -232,24 +253,30 @@ export const WindowedPage = memo(function WindowedPage({ blocks, components, scr
         if (Math.abs(moved) >= 1) view.scrollTop += moved;
       }
     }
-    // Learn the heights of the drawn blocks: from one wrapper's top to the next one's.
-    const drawn = [...start.children] as HTMLElement[];
-    let changed = false;
-    for (let i = 0; i + 1 < drawn.length; i++) {
-      const key = drawn[i].dataset.block;
-      if (key === undefined) continue;
-      const height = drawn[i + 1].getBoundingClientRect().top - drawn[i].getBoundingClientRect().top;
-      const known = measured.current.get(key);
-      if (known === undefined || Math.abs(known - height) >= 1) {
-        measured.current.set(key, height);
-        changed = true;
+    const changed = learnHeights(start, blocks, indexOfKey, measured.current);
+    const next = () => {
+      if (changed) {
+        // The spaces above the view change with the heights learnt: what the reader looks at stays.
+        anchor.current = atPageEnd(view) ? PAGE_END : anchorOf(list.current, view);
+        setMeasures((count) => count + 1);
+      } else {
+        follow();
       }
-    }
-    if (changed) {
-      if (atPageEnd(view)) anchor.current = PAGE_END;
-      setMeasures((count) => count + 1);
+    };
+    // Drawing blocks teaches their heights, which may move the view onto other blocks to draw.
+    // That settles within a few passes; a run of passes that has not is taken up again in the
+    // next frame, so that no scroll, however fast, keeps the page drawing without end.
+    if (++passes.current <= SETTLING_PASSES) {
+      queueMicrotask(() => {
+        passes.current = 0;
+      });
+      next();
     } else {
-      follow();
+      cancelAnimationFrame(deferred.current);
+      deferred.current = requestAnimationFrame(() => {
+        passes.current = 0;
+        next();
+      });
     }
   });
 
@@ -279,6 +306,48 @@ export const WindowedPage = memo(function WindowedPage({ blocks, components, scr
     </div>
   );
 });
+
+/**
+ * How many times in a row drawing the page may draw it again at once, as the heights it learnt
+ * or the blocks now in view ask; beyond that the page is drawn again in the next frame.
+ */
+const SETTLING_PASSES = 8;
+
+// Learns the heights of the blocks drawn in `start` into `measured`, by key; answers whether any
+// changed. A block's height is the distance from its top to the top of the block that follows
+// it in the document: the margins between two blocks collapse, so the distance to a space, or to
+// a block drawn further on, would depend on what happens to be drawn and never settle.
+function learnHeights(
+  start: HTMLElement,
+  blocks: PageBlock[],
+  indexOfKey: Map<string, number>,
+  measured: Map<string, number>,
+): boolean {
+  const drawn = [...start.children] as HTMLElement[];
+  let changed = false;
+  for (let i = 0; i + 1 < drawn.length; i++) {
+    const key = drawn[i].dataset.block;
+    const nextKey = drawn[i + 1].dataset.block;
+    if (key === undefined || nextKey === undefined) continue;
+    const index = indexOfKey.get(key);
+    const nextIndex = indexOfKey.get(nextKey);
+    if (index === undefined || nextIndex === undefined || !onlySilentBetween(blocks, index, nextIndex)) continue;
+    const height = drawn[i + 1].getBoundingClientRect().top - drawn[i].getBoundingClientRect().top;
+    const known = measured.get(key);
+    if (known === undefined || Math.abs(known - height) >= 1) {
+      measured.set(key, height);
+      changed = true;
+    }
+  }
+  return changed;
+}
+
+// Whether the blocks between `from` and `to` (both excluded) all draw nothing.
+function onlySilentBetween(blocks: PageBlock[], from: number, to: number): boolean {
+  if (to <= from) return false;
+  for (let index = from + 1; index < to; index++) if (!blocks[index].block?.silent) return false;
+  return true;
+}
 
 // The empty space of the height of the blocks from `from` up to `to`, which are not drawn; none
 // for blocks that take no height.
@@ -334,13 +403,18 @@ function firstAfter(offsets: Float64Array, value: number): number {
   return low;
 }
 
+// The first drawn block in the visible part of `view`, and where it is: what the reader looks
+// at. None at the very top of the page, which stays at the top, nor when the view shows only
+// spaces: holding a block out of view in place would move the view by the heights the blocks
+// drawn above it then turn out to have.
 function anchorOf(start: HTMLElement | null, view: HTMLElement | null): Anchor | null {
-  if (!start || !view) return null;
-  const top = view.getBoundingClientRect().top;
+  if (!start || !view || view.scrollTop <= 0) return null;
+  const { top, bottom } = view.getBoundingClientRect();
   for (const element of start.children as HTMLCollectionOf<HTMLElement>) {
     const key = element.dataset.block;
     if (key === undefined) continue;
     const box = element.getBoundingClientRect();
+    if (box.top >= bottom) return null;
     if (box.bottom > top) return { key, top: box.top };
   }
   return null;

@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { noteHandedEdit } from "../../editor/handedEdits";
 import { createInlineRenderer } from "./inlineRenderer";
-import { applyEdit, WORKER_READY, type RenderRequest } from "./protocol";
+import { applyEdit, WORKER_READY, type RenderReply, type RenderRequest } from "./protocol";
 import {
   BLOCK_TIME_LIMIT_MS,
   EARLY_RENDERING_KEPT_MS,
@@ -9,6 +9,7 @@ import {
   openRenderSession,
   prepareRenderer,
   SEND_INTERVAL_MS,
+  SILENCE_GRACE_MS,
   useRenderer,
   type RenderedPage,
 } from "./renderClient";
@@ -260,8 +261,70 @@ describe("the time limit", () => {
     const session = openRenderSession((page) => pages.push(page));
     session.render("# Slow");
     vi.advanceTimersByTime(BLOCK_TIME_LIMIT_MS + 1);
+    expect(renderer.stopped).toBe(0);
+    vi.advanceTimersByTime(SILENCE_GRACE_MS);
     expect(renderer.stopped).toBe(1);
     expect(pages.at(-1)).toMatchObject({ failed: true });
+    session.close();
+  });
+
+  it("keeps a renderer whose answer was waiting behind a busy page when the limit passed", () => {
+    vi.useFakeTimers();
+    let receive: (reply: RenderReply | typeof WORKER_READY) => void = () => {};
+    let stopped = 0;
+    useRenderer((take) => {
+      receive = take;
+      return { send: () => {}, stop: () => stopped++ };
+    });
+    const pages: RenderedPage[] = [];
+    const session = openRenderSession((page) => pages.push(page));
+    session.render("# Slow");
+    vi.advanceTimersByTime(BLOCK_TIME_LIMIT_MS + 1);
+    receive({ session: 1, update: { generation: 99, rendered: [], done: true } });
+    vi.advanceTimersByTime(SILENCE_GRACE_MS * 4);
+    expect(stopped).toBe(0);
+    expect(pages.filter((page) => page.failed)).toEqual([]);
+    session.close();
+  });
+
+  it("starts the limit again when its timer comes late, as it does after the page's thread was busy", () => {
+    vi.useFakeTimers();
+    const renderer = silentRenderer(false);
+    const session = openRenderSession(() => {});
+    session.render("# Slow");
+    // The page's thread was held for longer than the limit: the timer runs only afterwards.
+    vi.setSystemTime(Date.now() + BLOCK_TIME_LIMIT_MS * 2);
+    vi.advanceTimersByTime(BLOCK_TIME_LIMIT_MS + SILENCE_GRACE_MS);
+    expect(renderer.stopped).toBe(0);
+    vi.advanceTimersByTime(BLOCK_TIME_LIMIT_MS + SILENCE_GRACE_MS + 1);
+    expect(renderer.stopped).toBe(1);
+    session.close();
+  });
+
+  it("hands a long page's text to the next renderer when the last one was given up, so that the blocks coming into view are drawn", () => {
+    vi.useFakeTimers();
+    // The first renderer renders texts but never answers for blocks asked for, as one stuck.
+    let made = 0;
+    useRenderer((receive) => {
+      const inline = createInlineRenderer(receive);
+      const first = made++ === 0;
+      return { send: (request) => (first && request.type === "want" ? undefined : inline.send(request)), stop: () => {} };
+    });
+    const pages: RenderedPage[] = [];
+    const session = openRenderSession((page) => pages.push(page));
+    const paragraphs = Array.from({ length: 40_000 }, (_, n) => `Paragraph ${n} of a page long enough to be drawn only where it is read.`);
+    session.render(paragraphs.join("\n\n"));
+    const rendered = (from: number, to: number) => pages.at(-1)!.blocks.slice(from, to).every((block) => block.block !== null);
+    expect(pages.at(-1)).toMatchObject({ lazy: true, failed: false });
+    expect(rendered(300, 304)).toBe(false);
+
+    session.want(300, 304);
+    vi.advanceTimersByTime(BLOCK_TIME_LIMIT_MS + SILENCE_GRACE_MS + 1);
+    expect(made).toBe(1);
+    session.want(300, 304);
+    expect(made).toBe(2);
+    expect(pages.at(-1)).toMatchObject({ lazy: true, failed: false });
+    expect(rendered(300, 304)).toBe(true);
     session.close();
   });
 
@@ -275,7 +338,7 @@ describe("the time limit", () => {
     expect(renderer.stopped).toBe(0);
     expect(pages).toEqual([]);
     renderer.ready();
-    vi.advanceTimersByTime(BLOCK_TIME_LIMIT_MS + 1);
+    vi.advanceTimersByTime(BLOCK_TIME_LIMIT_MS + SILENCE_GRACE_MS + 1);
     expect(renderer.stopped).toBe(1);
     expect(pages.at(-1)).toMatchObject({ failed: true });
     session.close();

@@ -202,7 +202,10 @@ export function openRenderSession(onPage: (page: RenderedPage) => void): RenderS
     },
     want(from, to) {
       const state = sessions.get(id);
-      if (!state?.lazy || !state.rendererHas) return;
+      if (!state?.lazy) return;
+      // The renderer was given up (another document's block ran over the limit, say) and took
+      // this text with it: the new one is handed the text again before its blocks are asked for.
+      if (!state.rendererHas) sendText(id, state, state.text);
       const asked = `${state.generation}:${from}-${to}`;
       if (asked === state.wanted) return;
       state.wanted = asked;
@@ -311,16 +314,35 @@ function allBlocksOf(layout: LaidOutBlock[], cache: Map<number, RenderedBlock>):
   return layout.map((place) => ({ ...place, block: cache.get(place.key) ?? null }));
 }
 
+/**
+ * How long a renderer found silent past the limit is still listened to before it is given up:
+ * when the page's own thread was busy, the renderer's answers wait in its queue behind the
+ * timer that found it silent.
+ */
+export const SILENCE_GRACE_MS = 500;
+
 // Ends a worker that has been silent for longer than a block may take while a text waits.
 const watchdog = {
   timer: null as ReturnType<typeof setTimeout> | null,
+  armedAt: 0,
   arm() {
-    if (rendererReady && this.timer === null) this.timer = setTimeout(() => this.expire(), BLOCK_TIME_LIMIT_MS);
+    if (!rendererReady || this.timer !== null) return;
+    this.armedAt = Date.now();
+    this.timer = setTimeout(() => this.check(), BLOCK_TIME_LIMIT_MS);
   },
   heard() {
     if (this.timer !== null) clearTimeout(this.timer);
     this.timer = null;
     for (const state of sessions.values()) if (state.busy || state.wanting) return this.arm();
+  },
+  // The limit has passed without a word. A timer that fires well after its time says that the
+  // page's thread, not the renderer, was busy: its time starts again. Otherwise the answers
+  // already queued are waited for, and only a renderer still silent then is given up.
+  check() {
+    const late = Date.now() - this.armedAt - BLOCK_TIME_LIMIT_MS > SILENCE_GRACE_MS;
+    this.timer = null;
+    if (late) return this.arm();
+    this.timer = setTimeout(() => this.expire(), SILENCE_GRACE_MS);
   },
   expire() {
     this.timer = null;

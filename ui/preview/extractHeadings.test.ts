@@ -36,12 +36,14 @@ describe("which lines are headings", () => {
 describe("the outline of a text with metadata closed by three dots", () => {
   it("lists the CommonMark text's headings from its first one on", () => {
     const outline = extractHeadings(commonMarkText).map((entry) => [entry.level, entry.text, entry.line, entry.slug]);
-    expect(outline.slice(0, 5)).toEqual([
+    expect(outline.slice(0, 2)).toEqual([
       [1, "Introduction", 9, "introduction"],
       [2, "What is Markdown?", 11, "what-is-markdown"],
-      [2, "Why is a spec needed?", 103, "why-is-a-spec-needed"],
-      [2, "About this document", 256, "about-this-document"],
+    ]);
+    expect(outline.filter(([level]) => level === 1).slice(0, 3)).toEqual([
+      [1, "Introduction", 9, "introduction"],
       [1, "Preliminaries", 290, "preliminaries"],
+      [1, "Blocks and inlines", 825, "blocks-and-inlines"],
     ]);
   });
 });

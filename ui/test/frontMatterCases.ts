@@ -6,8 +6,8 @@ import { createRequire } from "node:module";
 
 /** The CommonMark text itself, whose metadata block is closed by "...". */
 export const commonMarkText = readFileSync(createRequire(import.meta.url).resolve("commonmark-spec/spec.txt"), "utf8");
-const SPEC_START = commonMarkText.split("\n").slice(0, 40).join("\n");
-const SPEC_METADATA = commonMarkText.slice(0, commonMarkText.indexOf("\n...\n") + 5);
+const OPENING_LINES = commonMarkText.split("\n").slice(0, 40).join("\n");
+const METADATA = commonMarkText.slice(0, commonMarkText.indexOf("\n...\n") + 5);
 
 /**
  * Each case: its name, the text, and the front matter the text opens with (the text up to
@@ -27,7 +27,8 @@ export const frontMatterCases: ReadonlyArray<[string, string, string | null]> = 
   ["nested mappings and sequences", "---\nauthor:\n  name: A\n  links:\n    - x\n    - y\ntags:\n- one\n- two\n---\n", "---\nauthor:\n  name: A\n  links:\n    - x\n    - y\ntags:\n- one\n- two\n---\n"],
   ["quoted keys and values, comments, blank lines", '---\n# meta\n"quoted key": "v: w"\n\'it\'\'s\': \'x\' # note\n\nplain key: plain value # c\n---\n', '---\n# meta\n"quoted key": "v: w"\n\'it\'\'s\': \'x\' # note\n\nplain key: plain value # c\n---\n'],
   ["a value on the following lines", "---\nabstract:\n  A long text\n  over lines.\n---\n", "---\nabstract:\n  A long text\n  over lines.\n---\n"],
-  ["the CommonMark text's own beginning", SPEC_START, SPEC_METADATA],
+  ["the CommonMark text's own beginning", OPENING_LINES, METADATA],
+  ["empty quoted values and a blank line before the closing fence", "---\nname: Report\ntitle: ''\nlabels: \"\"\n\n---\n\n**Before**\n", "---\nname: Report\ntitle: ''\nlabels: \"\"\n\n---\n"],
   ["a blog post's metadata, a placeholder in it", "---\ntitle: My Blog Post\ndate: {{date}}\ntags: []\n---\n\n# My Blog Post\n", "---\ntitle: My Blog Post\ndate: {{date}}\ntags: []\n---\n"],
   ["front matter, then a rule and a heading underline", "---\na: 1\n---\n---\nb: 2\n---\n\nText.\n", "---\na: 1\n---\n"],
   ["TOML", '+++\ntitle = "x"\ndraft = false\n+++\nBody\n', '+++\ntitle = "x"\ndraft = false\n+++\n'],

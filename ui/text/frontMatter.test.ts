@@ -17,8 +17,6 @@ describe("the front matter of documents from elsewhere", () => {
   it.each([
     ["node_modules/jszip/CHANGES.md", "### v3.10.2"],
     ["node_modules/jszip/sponsors.md", "[JSZip](https://github.com/Stuk/jszip) was created"],
-    ["node_modules/cytoscape/.github/ISSUE_TEMPLATE/bug_report.md", "**Before you post**"],
-    ["node_modules/cytoscape/.github/ISSUE_TEMPLATE/feature_request.md", "**Description of new feature**"],
   ])("reads the metadata of %s, up to its closing fence", (file, after) => {
     const text = readFileSync(path.join(process.cwd(), file), "utf8");
     const found = findFrontMatter(text);

@@ -29,12 +29,10 @@ export interface FrontMatterBlock {
   end: number;
 }
 
-/** What a reader makes of the lines it was given so far. */
-export type FrontMatterVerdict = "open" | "closed" | "none";
-
 /**
  * Reads a front matter block line by line, for parsers that see the text a line at a time.
- * Each line is given without its line ending. After "closed" or "none" the reader is done.
+ * Each line is given without its line ending; at the closing fence, or once a line is refused,
+ * the reader is done.
  */
 export interface FrontMatterReader {
   readonly kind: FrontMatterKind;
@@ -58,7 +56,7 @@ const YAML_CLOSING = /^(?:---|\.\.\.)[ \t]*$/;
 const TOML_FENCE = /^\+\+\+[ \t]*$/;
 
 /** The kind of front matter a first line opens (without its line ending), or null. */
-export function frontMatterOpening(line: string): FrontMatterKind | null {
+function frontMatterOpening(line: string): FrontMatterKind | null {
   if (YAML_OPENING.test(line)) return "yaml";
   if (TOML_FENCE.test(line)) return "toml";
   return null;
@@ -241,7 +239,7 @@ function scanTomlValue(text: string, state: TomlValueState): boolean {
       state.string = text.slice(at, at + 3) as '"""' | "'''";
       at += 3;
     } else if (char === '"' || char === "'") {
-      const closed = (char === '"' ? /"(?:[^"\\]|\\.)*"/y : /'[^']*'/y);
+      const closed = char === '"' ? /"(?:[^"\\]|\\.)*"/y : /'[^']*'/y;
       closed.lastIndex = at;
       if (!closed.exec(text)) return false;
       at = closed.lastIndex;

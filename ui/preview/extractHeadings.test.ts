@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { commonMarkText } from "../test/frontMatterCases";
 import { extractHeadings } from "./extractHeadings";
 
 /** The headings of `text` as [level, text, line]. */
@@ -22,8 +23,28 @@ describe("which lines are headings", () => {
     ["setext headings are not listed", "Title\n=====\nSub\n---", []],
     ["hashes later in a line", "Text with # in it", []],
     ["an empty text", "", []],
+    ["comments in front matter", "---\ntitle: x\n# comment\n---\n# Title", [[1, "Title", 5]]],
+    ["comments in front matter closed by three dots", "---\na: 1\n# c\n...\n# A\n\n---\n# B", [[1, "A", 5], [1, "B", 8]]],
+    ["comments in TOML front matter", "+++\n# c\na = 1\n+++\r\n## Two", [[2, "Two", 5]]],
+    ["a block of comments only is no front matter", "---\n# One\n---", [[1, "One", 2]]],
+    ["a block never closed is no front matter", "---\na: 1\n# One\n", [[1, "One", 3]]],
   ])("%s", (_name, text, expected) => {
     expect(found(text)).toEqual(expected);
+  });
+});
+
+describe("the outline of a text with metadata closed by three dots", () => {
+  it("lists the CommonMark text's headings from its first one on", () => {
+    const outline = extractHeadings(commonMarkText).map((entry) => [entry.level, entry.text, entry.line, entry.slug]);
+    expect(outline.slice(0, 2)).toEqual([
+      [1, "Introduction", 9, "introduction"],
+      [2, "What is Markdown?", 11, "what-is-markdown"],
+    ]);
+    expect(outline.filter(([level]) => level === 1).slice(0, 3)).toEqual([
+      [1, "Introduction", 9, "introduction"],
+      [1, "Preliminaries", 290, "preliminaries"],
+      [1, "Blocks and inlines", 825, "blocks-and-inlines"],
+    ]);
   });
 });
 

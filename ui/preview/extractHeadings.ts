@@ -1,3 +1,4 @@
+import { findFrontMatter } from "../text/frontMatter";
 import { countLineBreaks } from "./lineBreaks";
 import { createHeadingSlugger } from "./slug";
 
@@ -28,12 +29,25 @@ export interface FoundHeading {
 export type FenceState = "```" | "~~~" | null;
 
 /**
- * The ATX headings of `text` in source order, skipping lines inside fenced code blocks. Only
- * headings that start in the first column count; setext headings and headings nested in quotes
- * or lists are left out, as the outline lists what a reader can find by scanning the source.
+ * The ATX headings of `text` in source order, skipping lines inside fenced code blocks and the
+ * front matter, which the preview hides (a comment in it is no heading). Only headings that
+ * start in the first column count; setext headings and headings nested in quotes or lists are
+ * left out, as the outline lists what a reader can find by scanning the source.
  */
 export function extractHeadings(text: string): HeadingEntry[] {
-  return withSlugs(scanHeadings(text, null).found);
+  return withSlugs(scanHeadings(text, null, outlineStart(text)).found);
+}
+
+/**
+ * Where the outline starts reading a whole text: at the line after its front matter, or at its
+ * start. The outline's lines end at "\n", so a front matter that ends at another line ending
+ * takes the rest of that line with it.
+ */
+export function outlineStart(text: string): number {
+  const end = findFrontMatter(text)?.end ?? 0;
+  if (end === 0 || text[end - 1] === "\n") return end;
+  const next = text.indexOf("\n", end);
+  return next < 0 ? text.length : next + 1;
 }
 
 /** Gives `found` (lines counted from 0, the first line of the text) their ids, unique in the order given. */
@@ -49,9 +63,10 @@ export function withSlugs(found: readonly FoundHeading[]): HeadingEntry[] {
 
 /**
  * The headings of one stretch of source that starts inside `fence` (null: outside any), and the
- * fence it ends inside. A stretch must start at the beginning of a line.
+ * fence it ends inside, read from offset `from` (a line's start) on. A stretch must start at the
+ * beginning of a line; lines are counted from it.
  */
-export function scanHeadings(text: string, fence: FenceState): { found: FoundHeading[]; fence: FenceState } {
+export function scanHeadings(text: string, fence: FenceState, from = 0): { found: FoundHeading[]; fence: FenceState } {
   const found: FoundHeading[] = [];
   let open = fence;
 
@@ -62,7 +77,7 @@ export function scanHeadings(text: string, fence: FenceState): { found: FoundHea
   for (const match of text.matchAll(CANDIDATE_LINE)) {
     const start = match.index;
     // The search's line starts also follow "\r" and the Unicode separators; lines end at "\n".
-    if (start > 0 && text[start - 1] !== "\n") continue;
+    if (start < from || (start > 0 && text[start - 1] !== "\n")) continue;
     line += countLineBreaks(text, counted, start);
     counted = start;
     const end = text.indexOf("\n", start);

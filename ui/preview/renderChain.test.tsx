@@ -1,6 +1,7 @@
 import { renderToStaticMarkup } from "react-dom/server";
 import Markdown from "react-markdown";
 import { describe, expect, it } from "vitest";
+import { commonMarkText, frontMatterCases } from "../test/frontMatterCases";
 import { extractHeadings } from "./extractHeadings";
 import { exportChain, previewChain, type RenderChain } from "./renderChain";
 
@@ -245,6 +246,36 @@ describe("Markdown features", () => {
     const page = render(markdown);
     expect(page.textContent).not.toContain("Secret");
     expect(page.querySelector("h1")?.textContent).toBe("Body");
+  });
+
+  it.each(frontMatterCases)("hides exactly the front matter of %s", (_name, text, frontMatter) => {
+    // A blank line first: no front matter is read, so this is the text shown as Markdown.
+    const shown = `\n${frontMatter === null ? text : text.slice(frontMatter.length)}`;
+    expect(render(text, exportChain).innerHTML).toBe(render(shown, exportChain).innerHTML);
+  });
+
+  it("shows the CommonMark text from its first heading on, its metadata hidden", () => {
+    const page = render(commonMarkText);
+    expect(page.firstElementChild?.outerHTML).toBe('<h1 id="user-content-introduction">Introduction</h1>');
+    expect(page.textContent).not.toContain("MacFarlane");
+    const text = page.textContent!.replace(/\s+/g, " ");
+    // Sentences from the start to the first example of a thematic break, the stretch that a
+    // later "---" line used to hide.
+    for (const sentence of [
+      "Markdown is a plain text format for writing structured documents",
+      "This document attempts to specify Markdown syntax unambiguously.",
+      "A line consisting of optionally up to three spaces of indentation",
+    ]) {
+      expect(text).toContain(sentence);
+    }
+    const early = extractHeadings(commonMarkText.split("\n").slice(0, 880).join("\n"));
+    expect(early.length).toBeGreaterThanOrEqual(15);
+    const rendered = Array.from(page.querySelectorAll("h1, h2, h3, h4, h5, h6"), (heading) => heading.textContent);
+    expect(rendered.slice(0, early.length)).toEqual(early.map((heading) => heading.text));
+    // Every outline entry has its target on the page.
+    for (const heading of extractHeadings(commonMarkText)) {
+      expect(page.querySelector(`[id="user-content-${heading.slug}"]`), heading.text).not.toBeNull();
+    }
   });
 
   it("treats front-matter fences later in the text as ordinary Markdown", () => {

@@ -6,10 +6,10 @@ import rehypeKatex from "rehype-katex";
 import rehypeRaw from "rehype-raw";
 import rehypeSanitize, { defaultSchema, type Options as SanitizeSchema } from "rehype-sanitize";
 import rehypeSlug from "rehype-slug";
-import remarkFrontmatter from "remark-frontmatter";
 import remarkGfm from "remark-gfm";
 import remarkMath from "remark-math";
 import type { PluggableList } from "unified";
+import { remarkFrontMatter } from "./frontMatterSyntax";
 
 /** The MathML elements KaTeX writes, kept by the sanitising step. */
 export const MATHML_TAG_NAMES: readonly string[] = Object.freeze([
@@ -113,7 +113,7 @@ export interface RenderChainOptions {
  * sanitising step. Build it once per consumer; the lists are frozen.
  */
 export function createRenderChain({ taskLines }: RenderChainOptions): RenderChain {
-  const remarkPlugins: PluggableList = [remarkGfm, remarkMath, [remarkFrontmatter, ["yaml", "toml"]]];
+  const remarkPlugins: PluggableList = [remarkGfm, remarkMath, remarkFrontMatter];
   const rehypePlugins: PluggableList = [
     rehypeRaw,
     rehypeSlug,

@@ -1,6 +1,7 @@
 // Front matter is metadata for other tools; the live editor would read its fences as a rule and
 // a heading underline and write back something else entirely. It is therefore kept out of the
 // editor and put back, byte for byte, in front of everything the editor reports.
+import { findFrontMatter } from "../../text/frontMatter";
 
 /** A document cut into its front matter and the Markdown after it. */
 export interface FrontMatterSplit {
@@ -29,32 +30,15 @@ function* linesFrom(text: string, start: number): Generator<{ line: string; end:
 /** The line without its line ending. */
 const content = (line: string) => line.replace(/(?:\r\n|\r|\n)$/, "");
 
-/** Fence lines: three hyphens (YAML) or three plus signs (TOML), trailing spaces or tabs allowed. */
-const FENCES = [/^---[ \t]*$/, /^\+\+\+[ \t]*$/];
-
 /**
- * Splits off a front matter block the way the rendering chain recognises one: at the very start
- * of the text, a line "---" (YAML) or "+++" (TOML), then any lines, then the first line with the
- * same fence. The block and the blank lines after it go to `frontMatter`; without a closed
- * block, `frontMatter` is empty and `body` is the whole text.
+ * Splits off the front matter block that the rendering chain hides (the rule of
+ * `ui/text/frontMatter`). The block and the blank lines after it go to `frontMatter`; without
+ * front matter, `frontMatter` is empty and `body` is the whole text.
  */
 export function splitFrontMatter(text: string): FrontMatterSplit {
-  const none = { frontMatter: "", body: text };
-  const lines = linesFrom(text, 0);
-  const first = lines.next();
-  if (first.done) return none;
-  // A byte order mark is not part of the first line for the parser.
-  const fence = FENCES.find((pattern) => pattern.test(content(first.value.line).replace(/^\uFEFF/, "")));
-  // A fence that ends the text has no line after it, so it cannot open a block.
-  if (!fence || !/[\r\n]$/.test(first.value.line)) return none;
-  let end = -1;
-  for (const { line, end: lineEnd } of lines) {
-    if (fence.test(content(line))) {
-      end = lineEnd;
-      break;
-    }
-  }
-  if (end < 0) return none;
+  const block = findFrontMatter(text);
+  if (!block) return { frontMatter: "", body: text };
+  let end = block.end;
   for (const { line, end: lineEnd } of linesFrom(text, end)) {
     if (content(line).trim() !== "") break;
     end = lineEnd;

@@ -1,19 +1,19 @@
 // A Markdown text as its top-level blocks, read with the preview's own parser settings, and what
 // each block means once rendered, so that two writings of the same content can be recognised.
+// The texts read here are what the live editor holds: a document's body, its front matter set
+// aside, and the editor's writings of it. None of them opens a document, so none has front
+// matter: a body that starts like front matter follows the real one, and reads as Markdown.
 import type { Definition, Nodes, Root, RootContent } from "mdast";
-import remarkFrontmatter from "remark-frontmatter";
 import remarkParse from "remark-parse";
 import { unified, type PluggableList } from "unified";
+import { remarkFrontMatter } from "../../preview/frontMatterSyntax";
 import { previewChain } from "../../preview/renderChain";
 import { commonEnds } from "../commonEnds";
 
 const chainPlugins: PluggableList = previewChain.remarkPlugins ?? [];
-const parser = unified().use(remarkParse).use(chainPlugins).freeze();
-// For stretches that do not start the text: front matter exists only at the very start, and
-// the front matter syntax, once tried on a first line, reads later lines differently.
-const innerParser = unified()
+const parser = unified()
   .use(remarkParse)
-  .use(chainPlugins.filter((plugin) => (Array.isArray(plugin) ? plugin[0] : plugin) !== remarkFrontmatter))
+  .use(chainPlugins.filter((plugin) => (Array.isArray(plugin) ? plugin[0] : plugin) !== remarkFrontMatter))
   .freeze();
 
 /** One top-level block: where its source starts and ends, and its syntax tree. */
@@ -89,7 +89,7 @@ function firstBlockEndingAtOrAfter(blocks: readonly MarkdownBlock[], offset: num
 
 /** The top-level blocks of `text`, their ranges moved by `offset`. */
 function topLevelBlocks(text: string, offset: number): MarkdownBlock[] {
-  const root = (offset === 0 ? parser : innerParser).parse(text) as Root;
+  const root = parser.parse(text) as Root;
   // The parser drops a byte order mark before counting.
   const from = offset + (text.charCodeAt(0) === 0xfeff ? 1 : 0);
   const blocks: MarkdownBlock[] = [];

@@ -1,5 +1,6 @@
 import JSZip from "jszip";
 import { describe, expect, it } from "vitest";
+import { commonMarkText } from "../../test/frontMatterCases";
 import { markdownToDocxBlob } from "./markdownToDocx";
 
 interface Docx {
@@ -83,6 +84,25 @@ describe("markdownToDocxBlob: blocks", () => {
   ])("shows nothing for %s", async (_, markdown, hidden) => {
     const { body } = await convert(markdown);
     expect(body).not.toContain(hidden);
+  });
+
+  it.each([
+    ["front matter closed by three dots", "---\ntitle: secret\n...\n\nShown\n\n---\n\nAlso shown\n", ["Shown", "Also shown"], "secret"],
+    ["a first rule, then text and a rule", "---\n\nSome text\n\n---\n\nMore\n", ["Some text", "More"], null],
+    ["a rule and a heading underline", "---\nFoo\n---\n", ["Foo"], null],
+    ["an empty block", "---\n---\nText\n", ["Text"], null],
+  ])("leaves out only the front matter of %s", async (_, markdown, shown, hidden) => {
+    const { body } = await convert(markdown);
+    for (const text of shown) expect(textOf(body)).toContain(text);
+    if (hidden) expect(body).not.toContain(hidden);
+  });
+
+  it("keeps the early text of the CommonMark text, its metadata left out", async () => {
+    const { body } = await convert(commonMarkText);
+    expect(paragraphWith(body, "Introduction")).toContain('<w:pStyle w:val="Heading1"/>');
+    expect(paragraphWith(body, "What is Markdown?")).toContain('<w:pStyle w:val="Heading2"/>');
+    expect(textOf(body)).toContain("Markdown is a plain text format for writing structured documents");
+    expect(body).not.toContain("MacFarlane");
   });
 
   it("keeps dollar-delimited math as its text", async () => {

@@ -1,15 +1,15 @@
 import { AlignmentType, Document, LevelFormat, Packer, Paragraph } from "docx";
 import type { Root } from "mdast";
-import remarkFrontmatter from "remark-frontmatter";
 import remarkGfm from "remark-gfm";
 import remarkParse from "remark-parse";
 import { unified } from "unified";
+import { remarkFrontMatter } from "../../preview/frontMatterSyntax";
 import { toWordContent, wordBlocks } from "./blocks";
 import { loadPicture, type LoadedImage } from "./pictures";
 import { DOCUMENT_CREATOR, NUMBERING_REFERENCE, PAGE_MARGIN } from "./wordStyle";
 
 // CommonMark with the GitHub extensions and front matter; dollar-delimited math stays text.
-const parser = unified().use(remarkParse).use(remarkGfm).use(remarkFrontmatter, ["yaml", "toml"]).freeze();
+const parser = unified().use(remarkParse).use(remarkGfm).use(remarkFrontMatter).freeze();
 
 const NUMBERING_LEVELS = [0, 1, 2, 3].map((level) => ({
   level,

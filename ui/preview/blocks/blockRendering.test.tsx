@@ -7,6 +7,7 @@ import { BlockSession, type LaidOutBlock } from "./blockSession";
 import { blockComponents, BlockList } from "./PageBlocks";
 import type { RenderedBlock } from "./protocol";
 import type { PageBlock } from "./renderClient";
+import { commonMarkText, frontMatterCases } from "../../test/frontMatterCases";
 import { corpus, generated } from "../../test/markdownCorpus";
 
 const components = createPreviewOverrides({
@@ -101,5 +102,42 @@ describe("a page rendered block by block", () => {
     const change = page.render(opened);
     expect(change.html).toBe(wholeHtml(opened));
     expect(change.html).not.toContain("<h2");
+  });
+});
+
+describe("front matter on a page rendered block by block", () => {
+  it.each(frontMatterCases)("draws %s exactly as the whole-document rendering", (_name, text) => {
+    expect(blockHtml(text)).toBe(wholeHtml(text));
+  });
+
+  it("draws the CommonMark text exactly as the whole-document rendering", () => {
+    const text = commonMarkText.split("\n").slice(0, 1200).join("\n");
+    const html = blockHtml(text);
+    expect(html).toBe(wholeHtml(text));
+    expect(html).toContain("Markdown is a plain text format");
+  });
+
+  // Edits that decide, far from the top, whether the text opens with front matter.
+  it.each([
+    ["closing a block far down", "---\na: 1\n\nb: 2\n\nc: 3\n\nd: 4\n", (text: string) => `${text}---\n\nafter\n`],
+    ["making a line far down read as YAML", "---\n\nx: 1\n\ny: 2\nFoo\n\n---\n\nafter\n", (text: string) => text.replace("Foo", "Foo: 2")],
+    ["making a line far down no YAML", "---\n\nx: 1\n\ny: 2\nz: 3\n\n---\n\nafter\n", (text: string) => text.replace("z: 3", "z 3")],
+    ["turning the closing fence into text", "---\na: 1\n\nb: 2\n...\n\nafter\n\nmore\n", (text: string) => text.replace("...", "..")],
+  ])("follows %s", (_name, text, edit) => {
+    const page = blockPage();
+    expect(page.render(text).html).toBe(wholeHtml(text));
+    const edited = edit(text);
+    expect(wholeHtml(edited)).not.toBe(wholeHtml(text));
+    expect(page.render(edited).html).toBe(wholeHtml(edited));
+    expect(page.render(text).html).toBe(wholeHtml(text));
+  });
+
+  it("follows front matter typed a character at a time", () => {
+    const text = "---\ntitle: x\ntags:\n- a\n...\n\n# Head\n\n---\n\nFoo\n---\n\n+++\n";
+    const page = blockPage();
+    for (let end = 0; end <= text.length; end++) {
+      const typed = text.slice(0, end);
+      expect(page.render(typed).html, JSON.stringify(typed)).toBe(wholeHtml(typed));
+    }
   });
 });

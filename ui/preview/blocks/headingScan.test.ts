@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { frontMatterCases } from "../../test/frontMatterCases";
 import { corpus, generated } from "../../test/markdownCorpus";
 import { scanHeadingTexts } from "./headingScan";
 import { renderBlock } from "./renderBlock";
@@ -17,6 +18,11 @@ describe("reading heading texts from a block's source", () => {
     ["a rule after a blank line", "text\n\n---\n\n# after\n", ["after"]],
     ["tables and quotes without hashes", "| # | b |\n|---|---|\n\n> quote\n\n# h\n", ["h"]],
     ["CRLF", "# A\r\n\r\n# B\r\n", ["A", "B"]],
+    ["front matter, its comments no headings", "---\ntitle: x\n# comment\n---", []],
+    ["front matter closed by three dots, then headings", "---\ntitle: x\n# comment\n...\n# One\n\n## Two", ["One", "Two"]],
+    ["TOML front matter, then a heading", "+++\n# comment\na = 1\n+++\n## Two", ["Two"]],
+    ["a first rule, then a heading", "---\n\n# One\n", ["One"]],
+    ["a first line of plus signs, then a heading", "+++\n# One\n", ["One"]],
   ])("reads %s", (_name, text, texts) => {
     expect(scanHeadingTexts(text)).toEqual(texts);
   });
@@ -42,7 +48,7 @@ describe("reading heading texts from a block's source", () => {
     ["a tab before the hashes", "\t# a"],
     ["a setext underline", "Title\n====="],
     ["a dash line under text", "Title\n---"],
-    ["front matter", "---\ntitle: x\n# comment\n---"],
+    ["a rule and a heading underline", "---\nFoo\n---"],
     ["an indented fence", "- a\n\n  ```\n  # x\n  ```"],
     ["a backtick left open", "# a `b"],
     ["a double backtick span", "# ``a``"],
@@ -74,6 +80,7 @@ describe("reading heading texts from a block's source", () => {
 
   const texts = [
     ...corpus.map(([name, text]) => [name, text] as const),
+    ...frontMatterCases.map(([name, text]) => [name, text] as const),
     ...[1, 2, 3, 4].map((seed) => [`generated text ${seed}`, generated(seed)] as const),
     ...[1, 2, 3, 4, 5, 6, 7, 8].map((seed) => [`heading-heavy text ${seed}`, headingHeavy(seed)] as const),
   ];

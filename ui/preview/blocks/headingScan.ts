@@ -2,6 +2,7 @@
 // the texts of all the headings before it. This reads those texts straight from a block's
 // source, without the rendering chain, for the blocks where that is certain to give what the
 // chain gives; for any other block it answers null, and the block is rendered instead.
+import { findFrontMatter } from "../../text/frontMatter";
 
 const LINE_BREAK = /\r\n|\r|\n/;
 const ATX_HEADING = /^ {0,3}(#{1,6})(?=[ \t]|$)(.*)$/;
@@ -19,14 +20,16 @@ const MARKUP = /[\\_[\]!<>&$~\u0000]/;
  * The texts of the headings of one block, in order, as the rendering chain gives them: what a
  * heading's id is made from. Null when the block holds anything that might make the chain read
  * its headings differently from the plain rules below (containers, raw HTML, math, fences that
- * are not at a line's start, setext underlines, front matter, inline markup).
+ * are not at a line's start, setext underlines, inline markup). Front matter is skipped.
  */
 export function scanHeadingTexts(text: string): string[] | null {
-  if (text.includes("<") || text.includes("$$") || text.includes("\uFEFF") || /^(---|\+\+\+)/.test(text)) return null;
+  if (text.includes("<") || text.includes("$$") || text.includes("\uFEFF")) return null;
   const texts: string[] = [];
+  // Front matter renders as nothing; after it, lines read as they would at the text's start.
+  const body = text.slice(findFrontMatter(text)?.end ?? 0);
   let fence: { mark: string; length: number } | null = null;
   let previousBlank = true;
-  for (const line of text.split(LINE_BREAK)) {
+  for (const line of body.split(LINE_BREAK)) {
     if (fence) {
       const close = /^ {0,3}(`{3,}|~{3,})[ \t]*$/.exec(line);
       if (close && close[1][0] === fence.mark && close[1].length >= fence.length) fence = null;

@@ -18,6 +18,9 @@ describe("splitBlocks", () => {
     ["a tilde fence is not closed by backticks", "~~~\n\n```\n\nx\n~~~\n\ny", [1, 8]],
     ["display math", "$$\na\n\nb\n$$\n\nc", [1, 7]],
     ["front matter with blank lines", "---\na: 1\n\nb: 2\n---\n\nbody\n\nmore", [1, 7, 9]],
+    ["front matter closed by three dots", "---\na: 1\n...\n\nbody\n\n---\n\nmore", [1, 5, 9]],
+    ["a first rule is no front matter", "---\n\nbody\n\n---\n\nmore", [1, 3, 7]],
+    ["a block never closed is no front matter", "---\na: 1\n\nb: 2\n", [1, 4]],
     ["a rule line never starts a block", "a\n\n---\n\nb", [1, 5]],
     ["HTML left open", "<div>\n\n*x*\n\n</div>\n\nafter", [1, 7]],
     ["a comment over blank lines", "<!--\n\nx\n\n-->\n\nafter", [1, 7]],
@@ -89,6 +92,24 @@ describe("resplitBlocks", () => {
       expect(blocks, `step ${step}: ${JSON.stringify(insert)} at ${at}, ${remove} removed`).toEqual(
         splitBlocks(edited, minChars),
       );
+      previous = { text: edited, blocks };
+    }
+  });
+
+  it("cuts exactly as a whole new cut after edits that open, close or break front matter", () => {
+    const next = random(5);
+    const lines = ["---\n", "...\n", "+++\n", "key: value\n", "- item\n", "  more\n", "Foo\n", "\n", "\n\n", "x"];
+    const keys = Array.from({ length: 30 }, (_, n) => `k${n}: v${n}\n${n % 3 === 0 ? "\n" : ""}`).join("");
+    const start = `---\n${keys}\n# Body\n\n${paragraphs.slice(0, 20).join("\n\n")}\n`;
+    let previous: SplitText = { text: start, blocks: splitBlocks(start, 0) };
+    for (let step = 0; step < 300; step++) {
+      const text = previous.text;
+      // Mostly where the front matter is, or would be.
+      const at = Math.floor(next() * (next() < 0.7 ? Math.min(text.length, keys.length) : text.length + 1));
+      const remove = next() < 0.3 ? Math.floor(next() * 12) : 0;
+      const edited = text.slice(0, at) + lines[Math.floor(next() * lines.length)] + text.slice(at + remove);
+      const blocks = resplitBlocks(previous, edited, 0);
+      expect(blocks, `step ${step}: ${JSON.stringify(edited.slice(0, 200))}`).toEqual(splitBlocks(edited, 0));
       previous = { text: edited, blocks };
     }
   });

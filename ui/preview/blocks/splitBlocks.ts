@@ -1,4 +1,6 @@
 import { commonEnds } from "../../editor/commonEnds";
+import { findFrontMatter, frontMatterReach } from "../../text/frontMatter";
+import { countLineBreaks } from "../lineBreaks";
 
 /** One stretch of a document that renders the same on its own as inside the whole text. */
 export interface SourceBlock {
@@ -112,6 +114,9 @@ export function resplitBlocks(previous: SplitText, text: string, minChars = MIN_
       high = middle - 1;
     }
   }
+  // Whether the text opens with front matter, and where it ends, is settled only as far down as
+  // the rule reads: a change there may hide or show everything from the top.
+  if (prefix <= frontMatterReach(old)) first = 0;
 
   const shift = text.length - old.length;
   const changedUntil = text.length - suffix;
@@ -172,20 +177,10 @@ function cutFrom(
 
   if (from === 0) {
     // Front matter belongs to the first block, whatever it holds.
-    const bom = text.startsWith("\uFEFF") ? 1 : 0;
-    const firstEnd = lineEnd(text, bom);
-    if (FRONT_MATTER_FENCE.test(text.slice(bom, firstEnd))) {
-      const closing = text.slice(bom, bom + 3);
-      let next = firstEnd + 1;
-      lineNumber = 1;
-      while (next <= text.length) {
-        const end = lineEnd(text, next);
-        lineNumber++;
-        const line = text.slice(next, end);
-        next = end + 1;
-        if (line.startsWith(closing) && FRONT_MATTER_FENCE.test(line)) break;
-      }
-      at = Math.min(next, text.length + 1);
+    const frontMatter = findFrontMatter(text);
+    if (frontMatter) {
+      at = frontMatter.end;
+      lineNumber = countLineBreaks(text, 0, at);
     }
   }
 

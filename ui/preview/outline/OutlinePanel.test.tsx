@@ -119,7 +119,7 @@ describe("OutlinePanel states", () => {
     expect(extract.mock.calls.map(([content]) => content)).toEqual(["# One", "# Other", "# One"]);
 
     act(() => documents().setContent(id, "# One\n# Two"));
-    expect(extract).toHaveBeenLastCalledWith("# One\n# Two", null);
+    expect(extract).toHaveBeenLastCalledWith("# One\n# Two", null, 0);
     expect(shown().map(([, label]) => label)).toEqual(["One", "Two"]);
   });
 });

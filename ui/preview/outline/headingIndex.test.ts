@@ -32,6 +32,23 @@ describe("the outline of a changing document", () => {
     }
   });
 
+  it("lists what a whole new search lists after edits that open, close or break front matter", () => {
+    const pieces = ["---\n", "...\n", "# c\n", "a: 1\n", "Foo\n", "\n", "x"];
+    let state = 23;
+    const next = () => (state = (state * 1103515245 + 12345) % 2147483648) / 2147483648;
+    const index = new HeadingIndex();
+    const keys = Array.from({ length: 40 }, (_, n) => `k${n}: v\n# comment ${n}\n`).join("");
+    let text = `---\n${keys}---\n${base}`;
+    expect(index.headings(text)).toEqual(extractHeadings(text));
+    for (let step = 0; step < 200; step++) {
+      // Mostly where the front matter is, or would be.
+      const at = Math.floor(next() * (next() < 0.8 ? keys.length : text.length + 1));
+      const remove = next() < 0.3 ? Math.floor(next() * 12) : 0;
+      text = text.slice(0, at) + pieces[Math.floor(next() * pieces.length)] + text.slice(at + remove);
+      expect(index.headings(text), `step ${step}`).toEqual(extractHeadings(text));
+    }
+  });
+
   it("keeps the entries an edit did not change", () => {
     const index = new HeadingIndex();
     const before = index.headings(base);

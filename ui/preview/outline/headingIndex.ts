@@ -1,5 +1,5 @@
 import { resplitBlocks, type SplitText } from "../blocks/splitBlocks";
-import { scanHeadings, withSlugs, type FenceState, type FoundHeading, type HeadingEntry } from "../extractHeadings";
+import { outlineStart, scanHeadings, withSlugs, type FenceState, type FoundHeading, type HeadingEntry } from "../extractHeadings";
 
 /**
  * Stretches of source are cut this long at least: the outline only needs them to find again what
@@ -22,6 +22,8 @@ export class HeadingIndex {
   private split: SplitText = { text: "", blocks: [] };
   // What each stretch holds, by its text and the fence it starts inside.
   private scanned = new Map<string, Map<FenceState, Scanned>>();
+  // What the first stretch holds: read from after the front matter, which only the text's start can have.
+  private first: { text: string; scanned: Scanned } | null = null;
   private entries: HeadingEntry[] = [];
   private text: string | null = null;
 
@@ -36,13 +38,18 @@ export class HeadingIndex {
     const found: FoundHeading[] = [];
     let fence: FenceState = null;
     for (const block of blocks) {
-      const known = scanned.get(block.text) ?? this.scanned.get(block.text) ?? new Map<FenceState, Scanned>();
-      let result = known.get(fence);
-      if (!result) {
-        result = scanHeadings(block.text, fence);
+      let result: Scanned;
+      if (block.start === 0) {
+        if (this.first?.text !== block.text) {
+          this.first = { text: block.text, scanned: scanHeadings(block.text, null, outlineStart(block.text)) };
+        }
+        result = this.first.scanned;
+      } else {
+        const known = scanned.get(block.text) ?? this.scanned.get(block.text) ?? new Map<FenceState, Scanned>();
+        result = known.get(fence) ?? scanHeadings(block.text, fence);
         known.set(fence, result);
+        scanned.set(block.text, known);
       }
-      scanned.set(block.text, known);
       for (const heading of result.found) found.push({ ...heading, line: heading.line + block.line - 1 });
       fence = result.fence;
     }

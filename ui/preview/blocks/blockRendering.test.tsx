@@ -9,7 +9,7 @@ import { BlockSession, type LaidOutBlock } from "./blockSession";
 import { blockComponents, BlockList } from "./PageBlocks";
 import type { RenderedBlock } from "./protocol";
 import type { PageBlock } from "./renderClient";
-import { MIN_BLOCK_CHARS } from "./splitBlocks";
+import { MIN_BLOCK_CHARS, splitBlocks } from "./splitBlocks";
 import { corpus, generated } from "../../test/markdownCorpus";
 
 const components = createPreviewOverrides({
@@ -192,6 +192,19 @@ describe("footnotes on a page rendered block by block", () => {
     expect(change.renderedBlocks).toBeGreaterThan(0);
     expect(change.renderedBlocks).toBeLessThanOrEqual(most);
     expect(page.render(noted).html).toBe(first.html);
+  });
+
+  it("does not render the footnote section again for a keystroke beside a note in the note's block", () => {
+    const text = `${filler(30)}A call[^n].\n\n${filler(30, 30)}Words before the note.\n\n[^n]: The note.\n\n${filler(30, 60)}`;
+    const shared = splitBlocks(text, MIN_BLOCK_CHARS).find((block) => block.text.includes("[^n]:"))!;
+    expect(shared.text).toContain("Words before the note.");
+    const page = blockPage(MIN_BLOCK_CHARS);
+    const first = page.render(text);
+    const edited = text.replace("Words before", "Words typed before");
+    const change = page.render(edited);
+    expect(change.html).toBe(wholeHtml(edited));
+    expect(change.renderedBlocks).toBe(1);
+    expect(page.render(text).html).toBe(first.html);
   });
 
   const calling = `See [^later] and [^x][^y].\n\n${filler(12)}[^x]: The x note.\n\n${filler(12, 12)}[^y]: The y note [^x].\n\n<details>\n\nend\n\n</details>\n`;

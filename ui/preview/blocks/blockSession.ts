@@ -125,7 +125,7 @@ interface PendingBlock {
 // and the blocks whose notes it shows.
 interface SectionSource {
   calls: string[];
-  parts: Array<{ key: number; source: BlockSource; line: number }>;
+  parts: PlacedNotes[];
   /** The last block, rendered with the section when HTML it leaves open takes the section in. */
   end?: OpenEnd;
 }
@@ -141,12 +141,10 @@ interface EndBlock {
 
 // The footnotes of the last text, and where its footnote section is in the layout.
 interface TextFootnotes {
-  /** Indices of the blocks that define footnotes, in order. */
+  /** Indices of the blocks that define footnotes, in order, with their sources and lines. */
   defining: number[];
   sources: BlockSource[];
   lines: number[];
-  /** Whether each defining block may hold task boxes, whose lines the section shows. */
-  tasky: boolean[];
   sectionIndex: number;
   /** The section's key until it is known what the section is made of. */
   provisional: number;
@@ -274,7 +272,6 @@ export class BlockSession {
         defining: notes.defining,
         sources: notes.defining.map((index) => sources[index]),
         lines: notes.defining.map((index) => blocks[index].line),
-        tasky: notes.defining.map((index) => TASK_BOX.test(blocks[index].text)),
         sectionIndex: layout.length,
         provisional,
         provisionalIsFree: !kept,
@@ -379,7 +376,7 @@ export class BlockSession {
       let rendered: RenderedBlock;
       try {
         if (block.section) {
-          rendered = this.renderSection(block.section);
+          rendered = renderFootnoteSection(block.section.calls, block.section.parts, block.section.end);
         } else {
           const result = renderBlockWithNotes(block.source!);
           rendered = result.block;
@@ -426,12 +423,15 @@ export class BlockSession {
       for (const [identifier] of known) calls.push(identifier);
     }
     this.lastEnd = { kind: end.kind, id: end.id, open };
-    const parts = notes.defining
-      .map((index, n) => ({ index, key: this.layoutKeys[index], source: notes.sources[n], line: notes.lines[n], tasky: notes.tasky[n] }))
-      .filter((part) => part.index < until);
-    // The notes of a block are named by its key; where they hold task boxes, by its line too.
-    const named = parts.map(({ key, line, tasky }) => (tasky ? `${key}@${line}` : key)).join(" ");
-    const id = `${open ? `${end.kind}\u0000${end.id}\u0000${end.line}\u0001` : ""}${calls.join(" ")}\n${named}`;
+    const parts: PlacedNotes[] = [];
+    notes.defining.forEach((index, n) => {
+      if (index >= until) return;
+      const placed = this.notesOf(this.layoutKeys[index], notes.sources[n]);
+      if (placed) parts.push({ notes: placed, line: notes.lines[n] });
+    });
+    // Notes are named by what they render from; those with task boxes by their line too.
+    const named = parts.map(({ notes: placed, line }) => (placed.hasTasks ? `${placed.id}@${line}` : placed.id)).join("\u0000");
+    const id = `${open ? `${end.kind}\u0000${end.id}\u0000${end.line}\u0001` : ""}${calls.join(" ")}\u0001${named}`;
 
     let key = this.keys.get("section", id) ?? this.held.get("section", id) ?? this.unheld.get("section", id);
     const rendered = key !== undefined && this.held.get("section", id) === key;
@@ -466,19 +466,14 @@ export class BlockSession {
     return end.source.text.includes("<") ? undefined : false;
   }
 
-  // The footnote section made of `source`, with the notes of each block read where they were not
-  // yet.
-  private renderSection(source: SectionSource): RenderedBlock {
-    const placed: PlacedNotes[] = [];
-    for (const part of source.parts) {
-      let notes = this.notesByKey.get(part.key);
-      if (notes === undefined) {
-        notes = readBlockNotes(part.source);
-        this.notesByKey.set(part.key, notes);
-      }
-      if (notes) placed.push({ notes, line: part.line });
+  // The notes of the block of `key`, read from `source` if its rendering did not tell them.
+  private notesOf(key: number, source: BlockSource): BlockNotes | null {
+    let notes = this.notesByKey.get(key);
+    if (notes === undefined) {
+      notes = readBlockNotes(source);
+      this.notesByKey.set(key, notes);
     }
-    return renderFootnoteSection(source.calls, placed, source.end);
+    return notes;
   }
 
   // Which footnotes each block defines, and the definitions of other blocks it needs in order
@@ -562,9 +557,6 @@ function withFootnoteStubs(sources: BlockSource[], stubs: string[]): BlockSource
     return { ...source, after: source.after === "" ? stub : `${source.after}\n\n${stub}` };
   });
 }
-
-// A task box, which notes may hold.
-const TASK_BOX = /\[[ xX]\]/;
 
 function contextId(source: BlockSource): string {
   return `${source.before}\u0000${source.text}\u0000${source.after}`;

@@ -55,6 +55,8 @@ export interface BlockNotes {
   definitions: Definition[];
   /** Whether the notes hold task boxes, whose lines depend on where the block is. */
   hasTasks: boolean;
+  /** What the notes render from, without their places: equal for notes that render the same. */
+  id: string;
 }
 
 function blockData(file: VFile): BlockData {
@@ -129,7 +131,9 @@ function notesOf(notes: FootnoteDefinition[], definitions: Map<string, Definitio
     }
     if ("children" in node) pending.push(...node.children);
   }
-  return { notes: copies, definitions: [...used.values()], hasTasks };
+  const kept = [...used.values()];
+  const id = JSON.stringify([copies, kept], (name, value: unknown) => (name === "position" ? undefined : value));
+  return { notes: copies, definitions: kept, hasTasks, id };
 }
 
 /**

@@ -346,8 +346,12 @@ function anchorOf(start: HTMLElement | null, view: HTMLElement | null): Anchor |
   return null;
 }
 
-// The index of the block that holds the element with `id`, or -1.
-function blockHolding(blocks: PageBlock[], places: Place[], id: string): number {
+/**
+ * The index of the block of a page that holds the element with `id`, rendered or not: a
+ * heading or footnote call by the ids its place gives it, a footnote's note or the heading of
+ * the notes in the footnote section, anything else in a rendering. -1 when none does.
+ */
+export function blockHolding(blocks: PageBlock[], places: Place[], id: string): number {
   const prefix = "user-content-";
   if (id.startsWith(prefix)) {
     const slug = id.slice(prefix.length);

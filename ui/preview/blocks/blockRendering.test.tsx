@@ -1,5 +1,3 @@
-import { readdirSync, readFileSync } from "node:fs";
-import path from "node:path";
 import { renderToStaticMarkup } from "react-dom/server";
 import Markdown from "react-markdown";
 import { describe, expect, it } from "vitest";
@@ -10,7 +8,7 @@ import { blockComponents, BlockList } from "./PageBlocks";
 import type { RenderedBlock } from "./protocol";
 import type { PageBlock } from "./renderClient";
 import { MIN_BLOCK_CHARS, splitBlocks } from "./splitBlocks";
-import { corpus, generated } from "../../test/markdownCorpus";
+import { corpus, filler, footnoteCorpus, footnoteReadmes, footnotedPackageDocuments, generated } from "../../test/markdownCorpus";
 
 const components = createPreviewOverrides({
   basePath: "/notes",
@@ -107,51 +105,13 @@ describe("a page rendered block by block", () => {
   });
 });
 
-const filler = (count: number, from = 0) => Array.from({ length: count }, (_, n) => `Filler paragraph ${from + n} of the document.\n\n`).join("");
-
-// Footnote documents, each a case the numbering, ids and back references depend on.
-const footnoteCases: Array<[string, string]> = [
-  ["a call before its definition", "Text[^n] here.\n\n[^n]: The note.\n"],
-  ["a call after its definition", "[^n]: The note.\n\nText[^n] here.\n"],
-  ["repeated calls", "One[^a], two[^b], one again[^a] and again[^a].\n\n[^a]: A.\n\n[^b]: B.\n"],
-  ["calls inside definitions, in a cycle", "x[^a] [^b]\n\n[^b]: b\n\n[^a]: a [^b] [^c]\n\n[^c]: c [^a]\n"],
-  ["definitions never called", "Only[^used].\n\n[^used]: shown\n\n[^unused]: not shown\n"],
-  ["no definition called", "No calls here.\n\n[^lonely]: never shown [^lonely]\n"],
-  ["definitions inside a list and a quote", "- item\n\n  [^l]: in a list\n\n> [^q]: in a quote\n\nCalls [^l] and [^q].\n"],
-  ["labels differing in case", "[^Note]: defined in capitals\n\nCalled [^note] and [^NOTE].\n"],
-  [
-    "footnotes alongside link references",
-    "See [the site][site] and a note[^1].\n\n[^1]: The note links to [the site][site] and [elsewhere].\n\n[site]: https://site.example\n\n[elsewhere]: /elsewhere\n",
-  ],
-  ["a call whose definition is in a far block", `Far call[^far].\n\n${filler(40)}[^far]: Defined far below.\n`],
-  ["a call to nothing defined", "Not a call [^none].\n\n[^other]: other\n\nBut [^other] is.\n"],
-  ["the first of two definitions", "x[^a]\n\n[^a]: first\n\n[^a]: second\n"],
-  ["a note of several blocks", "x[^a]\n\n[^a]: para one\n\n    - [ ] task\n\n    # Inner\n\n    ```\n    code\n    ```\n\n# Outer\n"],
-  ["calls in headings", "# Title[^a]\n\n## Title1\n\nx\n\n[^a]: n\n"],
-  ["calls in kept and dropped table cells", "| h |\n|---|\n| c[^a] | dropped[^b] |\n\n[^a]: a\n\n[^b]: b\n\nthen [^b]\n"],
-  ["a definition that interrupts a paragraph", "para\n[^a]: interrupts\n\nx[^a]\n"],
-  ["calls in links and after an image mark", "x ![^a] y [^a](http://u) z [t [^a]](http://v)\n\n[^a]: n\n"],
-  ["a document that ends inside open HTML", "x[^a]\n\n[^a]: note\n\n<details>\n<summary>more</summary>\n\ntext[^a]\n"],
-  ["a call before a fence left open", "[^a]: n\n\ncall[^a]\n```\nopen [^a]\n"],
-  ["labels beyond ASCII", "x[^é] y[^日本]\n\n[^É]: accent\n\n[^日本]: kanji\n"],
-  ["labels with escapes", "x[^a\\]b] y[^c\\d]\n\n[^a\\]b]: escaped bracket\n\n[^c\\d]: backslash\n"],
-  ["a definition inside a definition", "x[^a]\n\n[^a]: outer\n\n    [^b]: nested [^b]\n\ny[^b]\n"],
-  ["front matter", "---\ntitle: x\n---\n\nx[^a]\n\n[^a]: n\n"],
-  ["a link label that looks like a note", "[^a b]: /link\n\n[^a b] is a link; [^c] a call.\n\n[^c]: note\n"],
-];
-
-// Real documents that hold footnotes.
-const footnoteReadmes = ["mdast-util-to-hast", "remark-rehype", "remark-gfm", "micromark-extension-gfm-footnote", "mdast-util-gfm-footnote"].map(
-  (name): [string, string] => [name, readFileSync(path.join(process.cwd(), "node_modules", name, "readme.md"), "utf8")],
-);
-
 /** `text` with each pair of blocks parted by filler, so that blocks of the default length hold its parts apart. */
 function spread(text: string): string {
   return text.split("\n\n").map((part, index) => `${part}\n\n${filler(24, index * 24)}`).join("");
 }
 
 describe("footnotes on a page rendered block by block", () => {
-  it.each([...footnoteCases, ...footnoteReadmes])("places %s as the whole-document rendering does", (_name, text) => {
+  it.each([...footnoteCorpus, ...footnoteReadmes()])("places %s as the whole-document rendering does", (_name, text) => {
     const whole = wholeHtml(text);
     expect(blockHtml(text)).toBe(whole);
     expect(blockHtml(text, MIN_BLOCK_CHARS)).toBe(whole);
@@ -161,12 +121,12 @@ describe("footnotes on a page rendered block by block", () => {
 
   it("cuts a document with footnotes into blocks", () => {
     const page = blockPage(MIN_BLOCK_CHARS);
-    const { blocks, html } = page.render(spread(footnoteCases[2][1]));
+    const { blocks, html } = page.render(spread(footnoteCorpus[2][1]));
     expect(blocks).toBeGreaterThan(3);
     expect(html).toContain('<section data-footnotes="" class="footnotes">');
   });
 
-  it.each(injectedDocuments())("places footnotes spread over %s as the whole-document rendering does", (_name, text) => {
+  it.each(footnotedPackageDocuments())("places footnotes spread over %s as the whole-document rendering does", (_name, text) => {
     const whole = wholeHtml(text);
     expect(whole).toContain("data-footnote-ref");
     expect(blockHtml(text)).toBe(whole);
@@ -228,41 +188,3 @@ describe("footnotes on a page rendered block by block", () => {
     expect(page.render(calling).html).toBe(first.html);
   });
 });
-
-// Markdown files of the installed packages, with footnote calls and definitions put in at
-// places picked by a seeded generator: inside fences, lists, tables and HTML as well.
-function injectedDocuments(): Array<[string, string]> {
-  const root = path.join(process.cwd(), "node_modules");
-  const names = readdirSync(root)
-    .filter((name) => !name.startsWith("."))
-    .sort();
-  const documents: Array<[string, string]> = [];
-  for (const name of names) {
-    if (documents.length >= 40) break;
-    const file = ["readme.md", "README.md"].map((base) => path.join(root, name, base)).find((candidate) => {
-      try {
-        return readFileSync(candidate, "utf8").length > 3_000;
-      } catch {
-        return false;
-      }
-    });
-    if (!file) continue;
-    const text = withFootnotes(readFileSync(file, "utf8"), documents.length + 1);
-    documents.push([name, text]);
-  }
-  return documents;
-}
-
-function withFootnotes(text: string, seed: number): string {
-  let state = seed;
-  const next = () => ((state = (state * 1103515245 + 12345) % 2147483648) >> 8) / 8388608;
-  const labels = ["a", "B", "note-1", "x_y", "2"];
-  const pick = () => labels[Math.floor(next() * labels.length)];
-  // Defined first, where nothing can take the definitions in.
-  const out: string[] = [labels.map((label) => `[^${label}]: The note ${label}.`).join("\n\n"), "", `Opening call[^${pick()}].`, ""];
-  for (const line of text.split("\n")) {
-    out.push(line.trim() !== "" && next() < 0.08 ? `${line}[^${pick()}]` : line);
-    if (line.trim() === "" && next() < 0.04) out.push(`[^${pick().toLowerCase()}]: A note with a call[^${pick()}] and [a link](https://e.example).`, "");
-  }
-  return out.join("\n");
-}

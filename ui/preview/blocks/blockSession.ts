@@ -1,5 +1,5 @@
 import { countLineBreaks } from "../lineBreaks";
-import { footnoteMentions, scanFootnoteCalls } from "./footnoteScan";
+import { footnoteMentions, scanDefinedFootnotes, scanFootnoteCalls } from "./footnoteScan";
 import { scanHeadingTexts } from "./headingScan";
 import type { FootnoteCall, RenderedBlock } from "./protocol";
 import {
@@ -125,7 +125,8 @@ interface PendingBlock {
 // and the blocks whose notes it shows.
 interface SectionSource {
   calls: string[];
-  parts: PlacedNotes[];
+  /** The blocks that hold notes, whose notes are read when the section is rendered. */
+  parts: Array<{ key: number; source: BlockSource; line: number }>;
   /** The last block, rendered with the section when HTML it leaves open takes the section in. */
   end?: OpenEnd;
 }
@@ -376,7 +377,7 @@ export class BlockSession {
       let rendered: RenderedBlock;
       try {
         if (block.section) {
-          rendered = renderFootnoteSection(block.section.calls, block.section.parts, block.section.end);
+          rendered = this.renderSection(block.section);
         } else {
           const result = renderBlockWithNotes(block.source!);
           rendered = result.block;
@@ -423,14 +424,20 @@ export class BlockSession {
       for (const [identifier] of known) calls.push(identifier);
     }
     this.lastEnd = { kind: end.kind, id: end.id, open };
-    const parts: PlacedNotes[] = [];
-    notes.defining.forEach((index, n) => {
-      if (index >= until) return;
-      const placed = this.notesOf(this.layoutKeys[index], notes.sources[n]);
-      if (placed) parts.push({ notes: placed, line: notes.lines[n] });
-    });
-    // Notes are named by what they render from; those with task boxes by their line too.
-    const named = parts.map(({ notes: placed, line }) => (placed.hasTasks ? `${placed.id}@${line}` : placed.id)).join("\u0000");
+    const parts = notes.defining
+      .map((index, n) => ({ index, key: this.layoutKeys[index], source: notes.sources[n], line: notes.lines[n] }))
+      .filter(({ index }) => index < until);
+    // Notes are named by what they render from, which the renderings of a text's blocks tell;
+    // in a long text, whose blocks render when asked for, by their block's key. Those that may
+    // hold task boxes are named by their line too.
+    const named = parts
+      .map(({ key, source, line }) => {
+        const known = notes.lazy ? undefined : this.notesOf(key, source);
+        if (known === null) return "";
+        const name = known ? known.id : `${key}`;
+        return (known ? known.hasTasks : TASK_BOX.test(source.text)) ? `${name}@${line}` : name;
+      })
+      .join("\u0000");
     const id = `${open ? `${end.kind}\u0000${end.id}\u0000${end.line}\u0001` : ""}${calls.join(" ")}\u0001${named}`;
 
     let key = this.keys.get("section", id) ?? this.held.get("section", id) ?? this.unheld.get("section", id);
@@ -466,6 +473,16 @@ export class BlockSession {
     return end.source.text.includes("<") ? undefined : false;
   }
 
+  // The footnote section made of `source`.
+  private renderSection(source: SectionSource): RenderedBlock {
+    const placed: PlacedNotes[] = [];
+    for (const { key, source: block, line } of source.parts) {
+      const notes = this.notesOf(key, block);
+      if (notes) placed.push({ notes, line });
+    }
+    return renderFootnoteSection(source.calls, placed, source.end);
+  }
+
   // The notes of the block of `key`, read from `source` if its rendering did not tell them.
   private notesOf(key: number, source: BlockSource): BlockNotes | null {
     let notes = this.notesByKey.get(key);
@@ -484,7 +501,8 @@ export class BlockSession {
     const defined = new Set<string>();
     const defining: number[] = [];
     const own = blocks.map((block, index) => {
-      const identifiers = definedByText.get(block.text) ?? this.definedByText.get(block.text) ?? definedFootnotes(block.text);
+      const identifiers =
+        definedByText.get(block.text) ?? this.definedByText.get(block.text) ?? scanDefinedFootnotes(block.text) ?? definedFootnotes(block.text);
       definedByText.set(block.text, identifiers);
       for (const identifier of identifiers) defined.add(identifier);
       if (identifiers.length > 0) defining.push(index);
@@ -557,6 +575,9 @@ function withFootnoteStubs(sources: BlockSource[], stubs: string[]): BlockSource
     return { ...source, after: source.after === "" ? stub : `${source.after}\n\n${stub}` };
   });
 }
+
+// A task box, which notes may hold.
+const TASK_BOX = /\[[ xX]\]/;
 
 function contextId(source: BlockSource): string {
   return `${source.before}\u0000${source.text}\u0000${source.after}`;

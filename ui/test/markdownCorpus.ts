@@ -37,6 +37,8 @@ export const corpus: Array<[string, string]> = [
   ["indented code after a blank line", "para\n\n    code\n\n    more code\n\nnext\n"],
   ["tables and quotes", "| a | b |\n|---|:-:|\n| 1 | 2 |\n\n> quote\n\n> another\n>\n> - [ ] quoted task\n"],
   ["CRLF line endings", "# A\r\n\r\n- [ ] t\r\n\r\npara\r\n\r\n[r]: /r\r\n\r\nuse [r]\r\n"],
+  ["a select left open at the end", "text\n\n<select>\n<option>one\n"],
+  ["a text area left open at the end", "text\n\n<textarea>\nabc\n"],
 ];
 
 // Generated texts mixing every construct in many orders.
@@ -88,6 +90,10 @@ export const footnoteCorpus: Array<[string, string]> = [
   ["a definition that interrupts a paragraph", "para\n[^a]: interrupts\n\nx[^a]\n"],
   ["calls in links and after an image mark", "x ![^a] y [^a](http://u) z [t [^a]](http://v)\n\n[^a]: n\n"],
   ["a document that ends inside open HTML", "x[^a]\n\n[^a]: note\n\n<details>\n<summary>more</summary>\n\ntext[^a]\n"],
+  ["a document that ends inside an open table", "x[^a]\n\n[^a]: n\n\n<table><tr><td>cell\n"],
+  ["a document that ends inside open formatting", "x[^a]\n\n[^a]: n\n\npara <b>bold[^a]\n"],
+  ["a document that ends inside a comment", "x[^a]\n\n[^a]: n\n\n<!-- open comment\n"],
+  ["a document that ends inside a select", "x[^a]\n\n[^a]: n\n\n<select>\n<option>one\n"],
   ["a call before a fence left open", "[^a]: n\n\ncall[^a]\n```\nopen [^a]\n"],
   ["labels beyond ASCII", "x[^é] y[^日本]\n\n[^É]: accent\n\n[^日本]: kanji\n"],
   ["labels with escapes", "x[^a\\]b] y[^c\\d]\n\n[^a\\]b]: escaped bracket\n\n[^c\\d]: backslash\n"],

@@ -270,7 +270,9 @@ export function createChainProcessor(chain: RenderChain, steps: ChainSteps = {})
     .freeze();
 }
 
-const processor = createChainProcessor(chain, {
+const processor = createChainProcessor(chain, { markdown: [keepOwnSource, gatherFootnotes], html: [markFootnoteCalls, ...rehypeSteps] });
+// The same, with a stand-in for what would follow the block.
+const probingProcessor = createChainProcessor(chain, {
   markdown: [keepOwnSource, gatherFootnotes],
   html: [markFootnoteCalls, probeBlockEnd, ...rehypeSteps],
 });
@@ -308,13 +310,21 @@ export interface BlockOutcome {
 
 /** {@link renderBlock}, and what the page's footnote section needs of the block. */
 export function renderBlockWithNotes(source: BlockSource): BlockOutcome {
-  const file = blockFile(source);
+  // Only raw HTML can leave anything open. Where it does, the stand-in may have changed what
+  // the parser made of it, and the block is rendered again without.
+  const probing = source.text.includes("<");
+  let file = blockFile(source);
+  let tree = (probing ? probingProcessor : processor).runSync(processor.parse(file), file) as HastRoot;
+  const openEnd = blockData(file).openEnd;
+  if (openEnd) {
+    file = blockFile(source);
+    tree = processor.runSync(processor.parse(file), file) as HastRoot;
+  }
   const data = blockData(file);
-  const tree = processor.runSync(processor.parse(file), file) as HastRoot;
   const hasTasks = finishTree(tree);
   const block: RenderedBlock = { tree: packTree(tree), headings: data.headings, hasTasks, silent: data.silent };
   if (data.calls.length > 0) block.calls = data.calls;
-  return { block, notes: data.notes, openEnd: data.openEnd };
+  return { block, notes: data.notes, openEnd };
 }
 
 /** The footnote definitions of a block, read as {@link renderBlockWithNotes} reads them. */

@@ -133,6 +133,21 @@ describe("footnotes on a page rendered block by block", () => {
     expect(blockHtml(text, MIN_BLOCK_CHARS)).toBe(whole);
   });
 
+    it.each([0, MIN_BLOCK_CHARS])("follows a run of edits that move calls and notes about, at blocks of %i characters", (minChars) => {
+    const pieces = ["[^a]", "[^B]", "[^c]", "\n\n[^a]: A note [^b].\n\n", "\n\n[^b]: B.\n", "\n\n[^c]:", "\n\n", "\n", "text ", "    ", "- ", "> ", "```\n", "<div>\n", "# ", "|x|\n|-|\n"];
+    let text = spread(footnoteCorpus[3][1]) + footnoteCorpus[2][1];
+    const page = blockPage(minChars);
+    let state = minChars + 7;
+    const next = () => ((state = (state * 1103515245 + 12345) % 2147483648) >> 8) / 8388608;
+    for (let step = 0; step < 60; step++) {
+      const at = Math.floor(next() * (text.length + 1));
+      const remove = next() < 0.3 ? Math.floor(next() * 30) : 0;
+      const insert = next() < 0.8 ? pieces[Math.floor(next() * pieces.length)] : "";
+      text = text.slice(0, at) + insert + text.slice(at + remove);
+      expect(page.render(text).html, `step ${step}: ${JSON.stringify(insert)} at ${at}, ${remove} removed`).toBe(wholeHtml(text));
+    }
+  }, 30_000);
+
   // Forty paragraphs, a call in the sixth and its note at the end.
   const noted = `${filler(5)}A paragraph with a call[^n].\n\n${filler(34, 5)}[^n]: The note.\n`;
 

@@ -140,6 +140,7 @@ export function placesOf(blocks: PageBlock[]): Place[] {
       if (number === undefined) numbers.set(identifier, (number = numbers.size + 1));
       const count = (counts.get(identifier) ?? 0) + 1;
       counts.set(identifier, count);
+      // Prefixed by the conversion to HTML, then again by the sanitising step, as on the whole page.
       return { number, id: `user-content-user-content-fnref-${idPart}${count > 1 ? `-${count}` : ""}` };
     });
     return {

@@ -445,10 +445,11 @@ export class BlockSession {
     if (key === undefined) key = notes.provisionalIsFree ? notes.provisional : this.nextKey++;
     this.keys.set("section", id, key);
     notes.provisionalIsFree = false;
-    const at = until === notes.sectionIndex ? notes.sectionIndex : until;
+    const at = until;
     if (this.layoutKeys[at] !== key || at !== notes.sectionIndex) {
+      // Taking the last block's place, the section takes its lines, not what was read of it.
+      const { headings: _headings, calls: _calls, ...place } = this.layout[at];
       const layout = this.layout.slice(0, at);
-      const place = at === notes.sectionIndex ? this.layout[at] : { ...this.layout[at], headings: undefined, calls: undefined };
       layout.push({ ...place, key, footnotes: true });
       this.layout = layout;
       this.layoutKeys = layout.map((entry) => entry.key);

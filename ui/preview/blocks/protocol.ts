@@ -71,7 +71,10 @@ export interface RenderedBlock {
    * real id.
    */
   headings: string[];
-  /** Whether the block holds task boxes, whose `data-line` counts from the block's first line. */
+  /**
+   * Whether the block holds task boxes whose `data-line` counts from the block's first line (the
+   * footnote section's count from the document's start).
+   */
   hasTasks: boolean;
   /** The block holds only front matter or definitions: it adds nothing to the page. */
   silent: boolean;

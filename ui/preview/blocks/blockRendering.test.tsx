@@ -182,7 +182,7 @@ describe("footnotes on a page rendered block by block", () => {
     expect(page.render(text).html).toBe(first.html);
   });
 
-  const calling = `See [^later] and [^x][^y].\n\n${filler(12)}[^x]: The x note.\n\n${filler(12, 12)}[^y]: The y note [^x].\n\n<details>\n\nend\n\n</details>\n`;
+  const calling = `See [^later] and [^x][^y].\n\n${filler(12)}[^x]: The x note.\n\n${filler(12, 12)}[^y]: The y note [^x].\n\n    - [ ] a task in it\n\n<details>\n\nend\n\n</details>\n`;
 
   it.each<[string, (text: string) => string]>([
     ["adds the definition of a label called", (text) => `${text}\n[^later]: Now defined.\n`],
@@ -193,6 +193,7 @@ describe("footnotes on a page rendered block by block", () => {
     ["defines a note again above its definition", (text) => text.replace(filler(1, 3), "[^y]: The new first y.\n\n")],
     ["leaves HTML open at the end", (text) => text.replace("\n\n</details>\n", "\n\nmore [^y]\n")],
     ["changes a note's text", (text) => text.replace("The y note", "The changed y note")],
+    ["moves a note with a task box down", (text) => text.replace(filler(1, 20), `${filler(1, 20)}A new line\nand another.\n\n`)],
   ])("%s: the page equals a fresh whole rendering, and the undone edit brings back the page", (_name, edit) => {
     const page = blockPage();
     const first = page.render(calling);

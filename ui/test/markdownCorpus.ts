@@ -1,4 +1,4 @@
-import { readFileSync } from "node:fs";
+import { readdirSync, readFileSync } from "node:fs";
 import path from "node:path";
 
 // Markdown texts that test the block-by-block rendering against the whole-document one.
@@ -37,6 +37,8 @@ export const corpus: Array<[string, string]> = [
   ["indented code after a blank line", "para\n\n    code\n\n    more code\n\nnext\n"],
   ["tables and quotes", "| a | b |\n|---|:-:|\n| 1 | 2 |\n\n> quote\n\n> another\n>\n> - [ ] quoted task\n"],
   ["CRLF line endings", "# A\r\n\r\n- [ ] t\r\n\r\npara\r\n\r\n[r]: /r\r\n\r\nuse [r]\r\n"],
+  ["a select left open at the end", "text\n\n<select>\n<option>one\n"],
+  ["a text area left open at the end", "text\n\n<textarea>\nabc\n"],
 ];
 
 // Generated texts mixing every construct in many orders.
@@ -59,5 +61,88 @@ export function generated(seed: number): string {
   const next = () => (state = (state * 1103515245 + 12345) % 2147483648);
   const out: string[] = [];
   for (let i = 0; i < 40; i++) out.push(parts[next() % parts.length](next() % 100));
+  return out.join("\n");
+}
+
+/** `count` paragraphs of filler, numbered from `from`. */
+export const filler = (count: number, from = 0): string => Array.from({ length: count }, (_, n) => `Filler paragraph ${from + n} of the document.\n\n`).join("");
+
+// Footnote documents, each a case the numbering, ids and back references depend on.
+export const footnoteCorpus: Array<[string, string]> = [
+  ["a call before its definition", "Text[^n] here.\n\n[^n]: The note.\n"],
+  ["a call after its definition", "[^n]: The note.\n\nText[^n] here.\n"],
+  ["repeated calls", "One[^a], two[^b], one again[^a] and again[^a].\n\n[^a]: A.\n\n[^b]: B.\n"],
+  ["calls inside definitions, in a cycle", "x[^a] [^b]\n\n[^b]: b\n\n[^a]: a [^b] [^c]\n\n[^c]: c [^a]\n"],
+  ["definitions never called", "Only[^used].\n\n[^used]: shown\n\n[^unused]: not shown\n"],
+  ["no definition called", "No calls here.\n\n[^lonely]: never shown [^lonely]\n"],
+  ["definitions inside a list and a quote", "- item\n\n  [^l]: in a list\n\n> [^q]: in a quote\n\nCalls [^l] and [^q].\n"],
+  ["labels differing in case", "[^Note]: defined in capitals\n\nCalled [^note] and [^NOTE].\n"],
+  [
+    "footnotes alongside link references",
+    "See [the site][site] and a note[^1].\n\n[^1]: The note links to [the site][site] and [elsewhere].\n\n[site]: https://site.example\n\n[elsewhere]: /elsewhere\n",
+  ],
+  ["a call whose definition is in a far block", `Far call[^far].\n\n${filler(40)}[^far]: Defined far below.\n`],
+  ["a call to nothing defined", "Not a call [^none].\n\n[^other]: other\n\nBut [^other] is.\n"],
+  ["the first of two definitions", "x[^a]\n\n[^a]: first\n\n[^a]: second\n"],
+  ["a note of several blocks", "x[^a]\n\n[^a]: para one\n\n    - [ ] task\n\n    # Inner\n\n    ```\n    code\n    ```\n\n# Outer\n"],
+  ["calls in headings", "# Title[^a]\n\n## Title1\n\nx\n\n[^a]: n\n"],
+  ["calls in kept and dropped table cells", "| h |\n|---|\n| c[^a] | dropped[^b] |\n\n[^a]: a\n\n[^b]: b\n\nthen [^b]\n"],
+  ["a definition that interrupts a paragraph", "para\n[^a]: interrupts\n\nx[^a]\n"],
+  ["calls in links and after an image mark", "x ![^a] y [^a](http://u) z [t [^a]](http://v)\n\n[^a]: n\n"],
+  ["a document that ends inside open HTML", "x[^a]\n\n[^a]: note\n\n<details>\n<summary>more</summary>\n\ntext[^a]\n"],
+  ["a document that ends inside an open table", "x[^a]\n\n[^a]: n\n\n<table><tr><td>cell\n"],
+  ["a document that ends inside open formatting", "x[^a]\n\n[^a]: n\n\npara <b>bold[^a]\n"],
+  ["a document that ends inside a comment", "x[^a]\n\n[^a]: n\n\n<!-- open comment\n"],
+  ["a document that ends inside a select", "x[^a]\n\n[^a]: n\n\n<select>\n<option>one\n"],
+  ["a call before a fence left open", "[^a]: n\n\ncall[^a]\n```\nopen [^a]\n"],
+  ["labels beyond ASCII", "x[^é] y[^日本]\n\n[^É]: accent\n\n[^日本]: kanji\n"],
+  ["labels with escapes", "x[^a\\]b] y[^c\\d]\n\n[^a\\]b]: escaped bracket\n\n[^c\\d]: backslash\n"],
+  ["a definition inside a definition", "x[^a]\n\n[^a]: outer\n\n    [^b]: nested [^b]\n\ny[^b]\n"],
+  ["front matter", "---\ntitle: x\n---\n\nx[^a]\n\n[^a]: n\n"],
+  ["a link label that looks like a note", "[^a b]: /link\n\n[^a b] is a link; [^c] a call.\n\n[^c]: note\n"],
+];
+
+/** Real documents that hold footnotes: the manuals of the packages that render them. */
+export function footnoteReadmes(): Array<[string, string]> {
+  return ["mdast-util-to-hast", "remark-rehype", "remark-gfm", "micromark-extension-gfm-footnote", "mdast-util-gfm-footnote"].map(
+    (name): [string, string] => [name, readFileSync(path.join(process.cwd(), "node_modules", name, "readme.md"), "utf8")],
+  );
+}
+
+/**
+ * Manuals of the installed packages, with footnote calls and definitions put in at places a
+ * seeded generator picks: inside fences, lists, tables and raw HTML as well.
+ */
+export function footnotedPackageDocuments(count = 40): Array<[string, string]> {
+  const root = path.join(process.cwd(), "node_modules");
+  const documents: Array<[string, string]> = [];
+  for (const name of readdirSync(root).filter((entry) => !entry.startsWith(".")).sort()) {
+    if (documents.length >= count) break;
+    const text = ["readme.md", "README.md"].map((base) => readIfThere(path.join(root, name, base))).find((found) => found.length > 3_000);
+    if (text) documents.push([name, withFootnotes(text, documents.length + 1)]);
+  }
+  return documents;
+}
+
+function readIfThere(file: string): string {
+  try {
+    return readFileSync(file, "utf8");
+  } catch {
+    return "";
+  }
+}
+
+/** `text` with footnotes defined at its start and calls and further notes spread over it. */
+export function withFootnotes(text: string, seed: number): string {
+  let state = seed;
+  const next = () => ((state = (state * 1103515245 + 12345) % 2147483648) >> 8) / 8388608;
+  const labels = ["a", "B", "note-1", "x_y", "2"];
+  const pick = () => labels[Math.floor(next() * labels.length)];
+  // Defined first, where nothing can take the definitions in.
+  const out: string[] = [labels.map((label) => `[^${label}]: The note ${label}.`).join("\n\n"), "", `Opening call[^${pick()}].`, ""];
+  for (const line of text.split("\n")) {
+    out.push(line.trim() !== "" && next() < 0.08 ? `${line}[^${pick()}]` : line);
+    if (line.trim() === "" && next() < 0.04) out.push(`[^${pick().toLowerCase()}]: A note with a call[^${pick()}] and [a link](https://e.example).`, "");
+  }
   return out.join("\n");
 }

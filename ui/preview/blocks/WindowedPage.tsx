@@ -4,7 +4,7 @@ import type { Components } from "react-markdown";
 import { linesOf } from "../lineBreaks";
 import { registerRevealer, scrollToElement, settleJump } from "../previewScroll";
 import { copiedContent, SPACE_BLOCKS_ATTRIBUTE, spaceBlocks } from "./copyAcross";
-import { blockKeys, BlockView, placesOf } from "./PageBlocks";
+import { blockKeys, BlockView, callsKey, placesOf, type Place } from "./PageBlocks";
 import { packedHasId } from "./treeCodec";
 import type { PageBlock } from "./renderClient";
 import styles from "./WindowedPage.module.css";
@@ -167,7 +167,7 @@ export const WindowedPage = memo(function WindowedPage({ blocks, components, scr
       const copied = copiedContent(range, (index) => {
         const entry = blocks[index];
         if (!entry) return null;
-        if (entry.block) return entry.block.silent ? null : { tree: entry.block.tree };
+        if (entry.block) return entry.block.silent ? null : { tree: entry.block.tree, calls: places[index].calls };
         // Not rendered yet, although the selection asked for it: its source stands in.
         return text === null ? null : { source: linesOf(text, entry.line, entry.lines) };
       });
@@ -182,7 +182,7 @@ export const WindowedPage = memo(function WindowedPage({ blocks, components, scr
       doc.removeEventListener("selectionchange", onSelection);
       doc.removeEventListener("copy", onCopy);
     };
-  }, [windowed, blocks, text]);
+  }, [windowed, blocks, places, text]);
 
   // A jump to an element of a block that is not drawn draws that block first.
   useEffect(() => {
@@ -293,7 +293,7 @@ export const WindowedPage = memo(function WindowedPage({ blocks, components, scr
     const place = places[index];
     parts.push(
       <div key={keys[index]} className={styles.block} data-block={keys[index]}>
-        <BlockView block={block} components={components} ids={place.ids.join("\n")} lineOffset={place.lineOffset} />
+        <BlockView block={block} components={components} ids={place.ids.join("\n")} calls={callsKey(place.calls)} lineOffset={place.lineOffset} />
       </div>,
     );
   }
@@ -420,13 +420,26 @@ function anchorOf(start: HTMLElement | null, view: HTMLElement | null): Anchor |
   return null;
 }
 
-// The index of the block that holds the element with `id`, or -1.
-function blockHolding(blocks: PageBlock[], places: Array<{ ids: string[] }>, id: string): number {
+/**
+ * The index of the block of a page that holds the element with `id`, rendered or not: a
+ * heading or footnote call by the ids its place gives it, a footnote's note or the heading of
+ * the notes in the footnote section, anything else in a rendering. -1 when none does.
+ */
+export function blockHolding(blocks: PageBlock[], places: Place[], id: string): number {
   const prefix = "user-content-";
   if (id.startsWith(prefix)) {
     const slug = id.slice(prefix.length);
-    const index = places.findIndex((place) => place.ids.includes(slug));
+    const index = places.findIndex((place) => place.ids.includes(slug) || place.calls.some((call) => call.id === id));
     if (index >= 0) return index;
+  }
+  // The notes, and the section's heading, are in the footnote section, rendered or not.
+  if (id.startsWith(FOOTNOTE_NOTE_ID) || id === FOOTNOTE_LABEL_ID) {
+    const section = blocks.findIndex((entry) => entry.footnotes);
+    if (section >= 0) return section;
   }
   return blocks.findIndex((entry) => entry.block !== null && packedHasId(entry.block.tree, id));
 }
+
+// How the ids of the footnote section's notes start, and its heading's id.
+const FOOTNOTE_NOTE_ID = "user-content-user-content-fn-";
+const FOOTNOTE_LABEL_ID = "user-content-footnote-label";

@@ -8,7 +8,8 @@ import { blockComponents, BlockList } from "./PageBlocks";
 import type { RenderedBlock } from "./protocol";
 import type { PageBlock } from "./renderClient";
 import { commonMarkText, frontMatterCases } from "../../test/frontMatterCases";
-import { corpus, generated } from "../../test/markdownCorpus";
+import { MIN_BLOCK_CHARS, splitBlocks } from "./splitBlocks";
+import { corpus, filler, footnoteCorpus, footnoteReadmes, footnotedPackageDocuments, generated } from "../../test/markdownCorpus";
 
 const components = createPreviewOverrides({
   basePath: "/notes",
@@ -27,9 +28,9 @@ function wholeHtml(text: string): string {
 }
 
 /** A page rendered block by block, kept across texts as a preview keeps it. */
-function blockPage() {
-  // Every possible cut, so that each is checked.
-  const session = new BlockSession(0);
+function blockPage(minChars = 0) {
+  // Every possible cut by default, so that each is checked.
+  const session = new BlockSession(minChars);
   const cache = new Map<number, RenderedBlock>();
   let generation = 0;
   let rendered = 0;
@@ -53,8 +54,8 @@ function blockPage() {
   };
 }
 
-function blockHtml(text: string): string {
-  return blockPage().render(text).html;
+function blockHtml(text: string, minChars = 0): string {
+  return blockPage(minChars).render(text).html;
 }
 
 describe("a page rendered block by block", () => {
@@ -139,5 +140,105 @@ describe("front matter on a page rendered block by block", () => {
       const typed = text.slice(0, end);
       expect(page.render(typed).html, JSON.stringify(typed)).toBe(wholeHtml(typed));
     }
+  });
+});
+
+/** `text` with each pair of blocks parted by filler, so that blocks of the default length hold its parts apart. */
+function spread(text: string): string {
+  return text.split("\n\n").map((part, index) => `${part}\n\n${filler(24, index * 24)}`).join("");
+}
+
+describe("footnotes on a page rendered block by block", () => {
+  it.each([...footnoteCorpus, ...footnoteReadmes()])("places %s as the whole-document rendering does", (_name, text) => {
+    const whole = wholeHtml(text);
+    expect(blockHtml(text)).toBe(whole);
+    expect(blockHtml(text, MIN_BLOCK_CHARS)).toBe(whole);
+    const spreadText = spread(text);
+    expect(blockHtml(spreadText, MIN_BLOCK_CHARS)).toBe(wholeHtml(spreadText));
+  });
+
+  it("cuts a document with footnotes into blocks", () => {
+    const page = blockPage(MIN_BLOCK_CHARS);
+    const { blocks, html } = page.render(spread(footnoteCorpus[2][1]));
+    expect(blocks).toBeGreaterThan(3);
+    expect(html).toContain('<section data-footnotes="" class="footnotes">');
+  });
+
+  it.each(footnotedPackageDocuments())("places footnotes spread over %s as the whole-document rendering does", (_name, text) => {
+    const whole = wholeHtml(text);
+    expect(whole).toContain("data-footnote-ref");
+    expect(blockHtml(text)).toBe(whole);
+    expect(blockHtml(text, MIN_BLOCK_CHARS)).toBe(whole);
+  });
+
+    it.each([0, MIN_BLOCK_CHARS])("follows a run of edits that move calls and notes about, at blocks of %i characters", (minChars) => {
+    const pieces = ["[^a]", "[^B]", "[^c]", "\n\n[^a]: A note [^b].\n\n", "\n\n[^b]: B.\n", "\n\n[^c]:", "\n\n", "\n", "text ", "    ", "- ", "> ", "```\n", "<div>\n", "# ", "|x|\n|-|\n"];
+    let text = spread(footnoteCorpus[3][1]) + footnoteCorpus[2][1];
+    const page = blockPage(minChars);
+    let state = minChars + 7;
+    const next = () => ((state = (state * 1103515245 + 12345) % 2147483648) >> 8) / 8388608;
+    for (let step = 0; step < 60; step++) {
+      const at = Math.floor(next() * (text.length + 1));
+      const remove = next() < 0.3 ? Math.floor(next() * 30) : 0;
+      const insert = next() < 0.8 ? pieces[Math.floor(next() * pieces.length)] : "";
+      text = text.slice(0, at) + insert + text.slice(at + remove);
+      expect(page.render(text).html, `step ${step}: ${JSON.stringify(insert)} at ${at}, ${remove} removed`).toBe(wholeHtml(text));
+    }
+  }, 30_000);
+
+  // Forty paragraphs, a call in the sixth and its note at the end.
+  const noted = `${filler(5)}A paragraph with a call[^n].\n\n${filler(34, 5)}[^n]: The note.\n`;
+
+  it.each([
+    ["a paragraph without calls", "Filler paragraph 20", 1],
+    ["the paragraph with the call", "A paragraph with", 1],
+    ["the note", "The note.", 2],
+    ["a paragraph above the call, given a call of its own", "Filler paragraph 2 ", 2, "[^n]"],
+  ])("renders again only %s and at most the footnote section after a keystroke", (_name, marker, most, typed = "Zq") => {
+    const page = blockPage();
+    const first = page.render(noted);
+    expect(first.blocks).toBeGreaterThan(40);
+    const at = noted.indexOf(marker) + marker.length;
+    const edited = `${noted.slice(0, at)}${typed}${noted.slice(at)}`;
+    const change = page.render(edited);
+    expect(change.html).toBe(wholeHtml(edited));
+    expect(change.renderedBlocks).toBeGreaterThan(0);
+    expect(change.renderedBlocks).toBeLessThanOrEqual(most);
+    expect(page.render(noted).html).toBe(first.html);
+  });
+
+  it("does not render the footnote section again for a keystroke beside a note in the note's block", () => {
+    const text = `${filler(30)}A call[^n].\n\n${filler(30, 30)}Words before the note.\n\n[^n]: The note.\n\n${filler(30, 60)}`;
+    const shared = splitBlocks(text, MIN_BLOCK_CHARS).find((block) => block.text.includes("[^n]:"))!;
+    expect(shared.text).toContain("Words before the note.");
+    const page = blockPage(MIN_BLOCK_CHARS);
+    const first = page.render(text);
+    const edited = text.replace("Words before", "Words typed before");
+    const change = page.render(edited);
+    expect(change.html).toBe(wholeHtml(edited));
+    expect(change.renderedBlocks).toBe(1);
+    expect(page.render(text).html).toBe(first.html);
+  });
+
+  const calling = `See [^later] and [^x][^y].\n\n${filler(12)}[^x]: The x note.\n\n${filler(12, 12)}[^y]: The y note [^x].\n\n    - [ ] a task in it\n\n<details>\n\nend\n\n</details>\n`;
+
+  it.each<[string, (text: string) => string]>([
+    ["adds the definition of a label called", (text) => `${text}\n[^later]: Now defined.\n`],
+    ["removes a definition", (text) => text.replace("[^x]: The x note.", "No longer a note.")],
+    ["adds a call at the top", (text) => `First[^y].\n\n${text}`],
+    ["removes a call", (text) => text.replace("[^x][^y]", "[^y]")],
+    ["calls another note instead", (text) => text.replace("[^x][^y]", "[^y][^y]")],
+    ["defines a note again above its definition", (text) => text.replace(filler(1, 3), "[^y]: The new first y.\n\n")],
+    ["leaves HTML open at the end", (text) => text.replace("\n\n</details>\n", "\n\nmore [^y]\n")],
+    ["changes a note's text", (text) => text.replace("The y note", "The changed y note")],
+    ["moves a note with a task box down", (text) => text.replace(filler(1, 20), `${filler(1, 20)}A new line\nand another.\n\n`)],
+  ])("%s: the page equals a fresh whole rendering, and the undone edit brings back the page", (_name, edit) => {
+    const page = blockPage();
+    const first = page.render(calling);
+    expect(first.html).toBe(wholeHtml(calling));
+    const edited = edit(calling);
+    expect(edited).not.toBe(calling);
+    expect(page.render(edited).html).toBe(wholeHtml(edited));
+    expect(page.render(calling).html).toBe(first.html);
   });
 });

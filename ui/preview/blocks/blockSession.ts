@@ -1,7 +1,17 @@
 import { countLineBreaks } from "../lineBreaks";
+import { footnoteMentions, scanDefinedFootnotes, scanFootnoteCalls } from "./footnoteScan";
 import { scanHeadingTexts } from "./headingScan";
-import type { RenderedBlock } from "./protocol";
-import { renderBlock, type BlockSource } from "./renderBlock";
+import type { FootnoteCall, RenderedBlock } from "./protocol";
+import {
+  definedFootnotes,
+  readBlockNotes,
+  renderBlockWithNotes,
+  renderFootnoteSection,
+  type BlockNotes,
+  type BlockSource,
+  type OpenEnd,
+  type PlacedNotes,
+} from "./renderBlock";
 import { MIN_BLOCK_CHARS, normaliseLabel, resplitBlocks, splitBlocks, type SourceBlock, type SplitText } from "./splitBlocks";
 
 /** A block of the page: which rendering it shows and where its source starts. */
@@ -18,6 +28,16 @@ export interface LaidOutBlock {
    * of the headings after it depend on them.
    */
   headings?: string[];
+  /**
+   * The block's footnote calls, read from its source, while it is not rendered: the numbers of
+   * the calls after it depend on them.
+   */
+  calls?: FootnoteCall[];
+  /**
+   * The block is the page's footnote section, which ends a page whose document defines
+   * footnotes; its source is the notes of every block.
+   */
+  footnotes?: true;
 }
 
 /** What a rendering of one text produced so far. */
@@ -69,28 +89,75 @@ export const LAZY_MIN_BLOCK_CHARS = 2_000;
 /** The blocks a long text renders before it is asked for any: the top of the page. */
 const FIRST_BLOCKS = 8;
 
+// What a rendering is rendered from: a block alone, a block with definitions of other blocks
+// around it, or the footnote section.
+type KeyKind = "plain" | "inContext" | "section";
+const KEY_KINDS: readonly KeyKind[] = ["plain", "inContext", "section"];
+
 // Keys of renderings by what they are rendered from: blocks that use no definitions of other
-// blocks by their text alone, the others by the text of the definitions around them too.
+// blocks by their text alone, the others by the text of the definitions around them too, the
+// footnote section by the calls and the blocks of notes it is made of.
 class KeyTable {
-  readonly plain = new Map<string, number>();
-  readonly inContext = new Map<string, number>();
-  get(plain: boolean, id: string): number | undefined {
-    return (plain ? this.plain : this.inContext).get(id);
+  readonly byKind: Record<KeyKind, Map<string, number>> = { plain: new Map(), inContext: new Map(), section: new Map() };
+  get(kind: KeyKind, id: string): number | undefined {
+    return this.byKind[kind].get(id);
   }
-  set(plain: boolean, id: string, key: number): void {
-    (plain ? this.plain : this.inContext).set(id, key);
+  set(kind: KeyKind, id: string, key: number): void {
+    this.byKind[kind].set(id, key);
   }
 }
 
 // A block of the last text whose rendering the receiver does not hold.
 interface PendingBlock {
-  source: BlockSource;
+  /** What a block is rendered from; null for the footnote section, which has `section`. */
+  source: BlockSource | null;
   key: number;
   id: string;
-  plain: boolean;
+  kind: KeyKind;
   /** Its heading texts read from its source, or null when only rendering tells them. */
   headings: string[] | null;
+  /** Its footnote calls read from its source, or null when only rendering tells them. */
+  calls: FootnoteCall[] | null;
+  section?: SectionSource;
 }
+
+// The footnote section of a text: the identifiers of the calls outside notes, in document order,
+// and the blocks whose notes it shows.
+interface SectionSource {
+  calls: string[];
+  /** The blocks that hold notes, whose notes are read when the section is rendered. */
+  parts: Array<{ key: number; source: BlockSource; line: number }>;
+  /** The last block, rendered with the section when HTML it leaves open takes the section in. */
+  end?: OpenEnd;
+}
+
+// The last block of a text, which the footnote section follows.
+interface EndBlock {
+  key: number;
+  kind: KeyKind;
+  id: string;
+  source: BlockSource;
+  line: number;
+}
+
+// The footnotes of the last text, and where its footnote section is in the layout.
+interface TextFootnotes {
+  /** Indices of the blocks that define footnotes, in order, with their sources and lines. */
+  defining: number[];
+  sources: BlockSource[];
+  lines: number[];
+  sectionIndex: number;
+  /** The section's key until it is known what the section is made of. */
+  provisional: number;
+  /** Whether that key names no rendering yet, so that the section may take it. */
+  provisionalIsFree: boolean;
+  end: EndBlock;
+  lazy: boolean;
+}
+
+// Stands, in a rendering's list of blocks, for the moment the footnote section's source is
+// known: once every block before it has told its footnote calls.
+const SECTION_TURN: PendingBlock = { source: null, key: 0, id: "", kind: "section", headings: [], calls: [] };
 
 /**
  * The renderings one page holds, and the work of bringing them up to date with a new text:
@@ -116,6 +183,7 @@ export class BlockSession {
   // The blocks of the last text still to be rendered, by key, and the key of each of its blocks.
   private unrendered = new Map<number, PendingBlock>();
   private layoutKeys: number[] = [];
+  private layout: LaidOutBlock[] = [];
   // The blocks of a long text last asked for, by index: an edit renders its new blocks there.
   private wanted = { from: 0, to: FIRST_BLOCKS };
   private generation = 0;
@@ -127,6 +195,19 @@ export class BlockSession {
   private referencesByText = new Map<string, Set<string>>();
   // Heading texts read from a block's source, kept while the block exists.
   private headingsByText = new Map<string, string[] | null>();
+  // The footnotes a block's text defines and may call, kept while the block exists.
+  private definedByText = new Map<string, string[]>();
+  private mentionsByText = new Map<string, Map<string, string>>();
+  // The footnote calls and notes of renderings the receiver holds or may be sent.
+  private callsByKey = new Map<number, FootnoteCall[]>();
+  private notesByKey = new Map<number, BlockNotes | null>();
+  // Whether a rendering's block leaves HTML open at its end, and what the last text's last block did.
+  private openEndByKey = new Map<number, boolean>();
+  private lastEnd: { kind: KeyKind; id: string; open: boolean } | null = null;
+  // The keys of the text being rendered, its footnotes, and the key of the last footnote section.
+  private keys = new KeyTable();
+  private footnotes: TextFootnotes | null = null;
+  private sectionKey: number | null = null;
 
   /** Renders `text`, posting updates; stops early when `pause` says a newer text came. */
   async render(text: string, generation: number, pacing: RenderPacing): Promise<void> {
@@ -138,55 +219,105 @@ export class BlockSession {
     this.previous = { text, blocks };
     this.previousMinChars = minChars;
     this.generation = generation;
-    const sources = this.sourcesOf(blocks);
+    const notes = this.footnotesOf(blocks);
+    const sources = withFootnoteStubs(this.sourcesOf(blocks), notes.stubs);
     const keys = new KeyTable();
+    this.keys = keys;
     const layout: LaidOutBlock[] = [];
     this.unrendered = new Map();
     const headingsByText = new Map<string, string[] | null>();
+    const defined = (identifier: string) => notes.defined.has(identifier);
+    let end = null as EndBlock | null;
     sources.forEach((source, index) => {
-      const plain = source.before === "" && source.after === "";
+      const kind: KeyKind = source.before === "" && source.after === "" ? "plain" : "inContext";
       // A block's text keeps its hash from one text to the next, so finding it costs nothing
       // however long the document; a joined string would be hashed again every time.
-      const id = plain ? source.text : contextId(source);
-      let key = keys.get(plain, id);
+      const id = kind === "plain" ? source.text : contextId(source);
+      let key = keys.get(kind, id);
       if (key === undefined) {
-        key = this.held.get(plain, id);
+        key = this.held.get(kind, id);
         if (key === undefined) {
-          key = this.unheld.get(plain, id) ?? this.nextKey++;
+          key = this.unheld.get(kind, id) ?? this.nextKey++;
           let headings: string[] | null = null;
+          let calls: FootnoteCall[] | null = null;
           if (lazy) {
             const known = headingsByText.get(source.text) ?? this.headingsByText.get(source.text);
             headings = known === undefined ? scanHeadingTexts(source.text) : known;
             headingsByText.set(source.text, headings);
+            calls = this.callsByKey.get(key) ?? (notes.defined.size === 0 ? [] : scanFootnoteCalls(source.text, defined));
+            if (calls) this.callsByKey.set(key, calls);
           }
-          this.unrendered.set(key, { source, key, id, plain, headings });
+          this.unrendered.set(key, { source, key, id, kind, headings, calls });
         }
-        keys.set(plain, id, key);
+        keys.set(kind, id, key);
       }
       const next = blocks[index + 1]?.line ?? blocks[index].line + countLineBreaks(source.text) + 1;
       const place: LaidOutBlock = { key, line: blocks[index].line, chars: source.text.length, lines: next - blocks[index].line };
-      const headings = this.unrendered.get(key)?.headings;
-      if (headings) place.headings = headings;
+      const unrendered = this.unrendered.get(key);
+      if (unrendered?.headings) place.headings = unrendered.headings;
+      if (unrendered?.calls?.length) place.calls = unrendered.calls;
       layout.push(place);
+      if (index === sources.length - 1) end = { key, kind, id, source, line: blocks[index].line };
     });
     this.headingsByText = headingsByText;
-    this.layoutKeys = layout.map((place) => place.key);
 
-    // A long text renders the blocks asked for first, then those whose headings only a
-    // rendering tells; the others wait until they are asked for.
+    // A document that defines footnotes ends with its footnote section, whose source is known
+    // once every block has told its calls: until then it keeps the key it had.
+    this.footnotes = null;
+    let endFirst: PendingBlock | null = null;
+    if (notes.defined.size > 0 && end) {
+      const last = layout.at(-1);
+      const kept = this.sectionKey !== null && [...this.held.byKind.section.values()].includes(this.sectionKey);
+      const provisional = kept ? this.sectionKey! : this.nextKey++;
+      this.footnotes = {
+        defining: notes.defining,
+        sources: notes.defining.map((index) => sources[index]),
+        lines: notes.defining.map((index) => blocks[index].line),
+        sectionIndex: layout.length,
+        provisional,
+        provisionalIsFree: !kept,
+        end,
+        lazy,
+      };
+      layout.push({ key: provisional, line: last ? last.line + last.lines : 1, chars: 80 * notes.defined.size, lines: 2 * notes.defined.size, footnotes: true });
+      // A last block known to take the section in is rendered only with it; one that may, at
+      // once, so that the section can be settled.
+      const endKey = end.key;
+      const endBlock = this.unrendered.get(endKey);
+      const open = this.openEndOf(end);
+      if (endBlock && open === true && layout.findIndex((place) => place.key === endKey) === layout.length - 2) {
+        this.unrendered.delete(endKey);
+      } else if (endBlock && open === undefined) {
+        endFirst = endBlock;
+      }
+    }
+    this.layoutKeys = layout.map((place) => place.key);
+    this.layout = layout;
+
+    // A long text renders the blocks asked for first, then those whose headings or footnote
+    // calls only a rendering tells; the others wait until they are asked for.
     let pending = [...this.unrendered.values()];
     if (lazy) {
       const inView = this.pendingIn(this.wanted.from, this.wanted.to);
-      pending = [...inView, ...pending.filter((block) => !inView.includes(block) && block.headings === null)];
+      pending = [
+        ...inView,
+        ...pending.filter((block) => !inView.includes(block) && (block.headings === null || block.calls === null || block === endFirst)),
+      ];
     }
+    if (this.footnotes) pending.push(SECTION_TURN);
     const finish = (finished: boolean) => {
-      if (!finished) return;
+      if (!finished || generation !== this.generation) return;
       // The receiver drops renderings the finished text does not use, and so does the session.
       this.held = new KeyTable();
       this.unheld = new KeyTable();
-      for (const plain of [true, false]) {
-        for (const [id, key] of plain ? keys.plain : keys.inContext) (this.unrendered.has(key) ? this.unheld : this.held).set(plain, id, key);
+      const used = new Set(this.layoutKeys);
+      for (const kind of KEY_KINDS) {
+        for (const [id, key] of keys.byKind[kind]) if (used.has(key)) (this.unrendered.has(key) ? this.unheld : this.held).set(kind, id, key);
       }
+      for (const known of [this.callsByKey, this.notesByKey, this.openEndByKey]) {
+        for (const key of known.keys()) if (!used.has(key)) known.delete(key);
+      }
+      this.sectionKey = this.footnotes ? this.layoutKeys[this.footnotes.sectionIndex] : null;
     };
     const finished = this.renderBlocks(pending, { generation, layout, rendered: [], done: false, lazy: lazy || undefined }, pacing);
     if (typeof finished === "boolean") finish(finished);
@@ -221,8 +352,17 @@ export class BlockSession {
     this.unheld = new KeyTable();
     this.unrendered.clear();
     this.layoutKeys = [];
+    this.layout = [];
+    this.footnotes = null;
     this.referencesByText.clear();
     this.headingsByText.clear();
+    this.definedByText.clear();
+    this.mentionsByText.clear();
+    this.callsByKey.clear();
+    this.notesByKey.clear();
+    this.openEndByKey.clear();
+    this.lastEnd = null;
+    this.sectionKey = null;
   }
 
   // Renders `pending` into updates that start as `first`, posting them; answers whether it got
@@ -231,19 +371,27 @@ export class BlockSession {
   private renderBlocks(pending: PendingBlock[], first: RenderUpdate, pacing: RenderPacing, from = 0): boolean | Promise<boolean> {
     const update = first;
     for (let index = from; index < pending.length; index++) {
-      const block = pending[index];
-      // Rendered meanwhile, through another request.
-      if (!this.unrendered.has(block.key)) continue;
+      const block = pending[index] === SECTION_TURN ? this.settleSection(update) : pending[index];
+      // Rendered meanwhile, through another request, or not to be rendered now.
+      if (!block || !this.unrendered.has(block.key)) continue;
       let rendered: RenderedBlock;
       try {
-        rendered = renderBlock(block.source);
+        if (block.section) {
+          rendered = this.renderSection(block.section);
+        } else {
+          const result = renderBlockWithNotes(block.source!);
+          rendered = result.block;
+          this.callsByKey.set(block.key, rendered.calls ?? []);
+          this.openEndByKey.set(block.key, result.openEnd);
+          if (result.notes) this.notesByKey.set(block.key, result.notes);
+        }
       } catch {
         pacing.post({ ...update, done: true, failed: true });
         return false;
       }
       update.rendered.push([block.key, rendered]);
       // The receiver keeps every rendering it is sent until a finished text leaves it out.
-      this.held.set(block.plain, block.id, block.key);
+      this.held.set(block.kind, block.id, block.key);
       this.unrendered.delete(block.key);
       const paused = pacing.pause?.() ?? null;
       if (paused) {
@@ -255,6 +403,128 @@ export class BlockSession {
     update.done = true;
     pacing.post(update);
     return true;
+  }
+
+  // Decides, once every block of the last text has told its footnote calls, what its footnote
+  // section is made of and which key names it; an update that changes the key carries the new
+  // layout. Answers the section when it is to be rendered now.
+  private settleSection(update: RenderUpdate): PendingBlock | null {
+    const notes = this.footnotes;
+    if (!notes) return null;
+    const { end } = notes;
+    const open = this.openEndOf(end);
+    if (open === undefined) return null;
+    // HTML the last block leaves open takes the section in: the two are rendered as one, which
+    // takes the last block's place.
+    const until = open ? notes.sectionIndex - 1 : notes.sectionIndex;
+    const calls: string[] = [];
+    for (const key of this.layoutKeys.slice(0, until)) {
+      const known = this.callsByKey.get(key);
+      if (!known) return null;
+      for (const [identifier] of known) calls.push(identifier);
+    }
+    this.lastEnd = { kind: end.kind, id: end.id, open };
+    const parts = notes.defining
+      .map((index, n) => ({ index, key: this.layoutKeys[index], source: notes.sources[n], line: notes.lines[n] }))
+      .filter(({ index }) => index < until);
+    // Notes are named by what they render from, which the renderings of a text's blocks tell;
+    // in a long text, whose blocks render when asked for, by their block's key. Those that may
+    // hold task boxes are named by their line too.
+    const named = parts
+      .map(({ key, source, line }) => {
+        const known = notes.lazy ? undefined : this.notesOf(key, source);
+        if (known === null) return "";
+        const name = known ? known.id : `${key}`;
+        return (known ? known.hasTasks : TASK_BOX.test(source.text)) ? `${name}@${line}` : name;
+      })
+      .join("\u0000");
+    const id = `${open ? `${end.kind}\u0000${end.id}\u0000${end.line}\u0001` : ""}${calls.join(" ")}\u0001${named}`;
+
+    let key = this.keys.get("section", id) ?? this.held.get("section", id) ?? this.unheld.get("section", id);
+    const rendered = key !== undefined && this.held.get("section", id) === key;
+    if (key === undefined) key = notes.provisionalIsFree ? notes.provisional : this.nextKey++;
+    this.keys.set("section", id, key);
+    notes.provisionalIsFree = false;
+    const at = until;
+    if (this.layoutKeys[at] !== key || at !== notes.sectionIndex) {
+      // Taking the last block's place, the section takes its lines, not what was read of it.
+      const { headings: _headings, calls: _calls, ...place } = this.layout[at];
+      const layout = this.layout.slice(0, at);
+      layout.push({ ...place, key, footnotes: true });
+      this.layout = layout;
+      this.layoutKeys = layout.map((entry) => entry.key);
+      notes.sectionIndex = at;
+      update.layout = layout;
+    }
+    if (rendered) return null;
+    const section: SectionSource = { calls, parts };
+    if (open) section.end = { source: end.source, line: end.line };
+    const block: PendingBlock = { source: null, key, id, kind: "section", headings: [], calls: [], section };
+    this.unrendered.set(key, block);
+    const { from, to } = this.wanted;
+    return !notes.lazy || (at >= from && at < to) ? block : null;
+  }
+
+  // Whether the last block of the text leaves HTML open at its end; undefined until it is
+  // rendered, when its source does not tell.
+  private openEndOf(end: EndBlock): boolean | undefined {
+    const known = this.openEndByKey.get(end.key);
+    if (known !== undefined) return known;
+    if (this.lastEnd && this.lastEnd.kind === end.kind && this.lastEnd.id === end.id) return this.lastEnd.open;
+    return end.source.text.includes("<") ? undefined : false;
+  }
+
+  // The footnote section made of `source`.
+  private renderSection(source: SectionSource): RenderedBlock {
+    const placed: PlacedNotes[] = [];
+    for (const { key, source: block, line } of source.parts) {
+      const notes = this.notesOf(key, block);
+      if (notes) placed.push({ notes, line });
+    }
+    return renderFootnoteSection(source.calls, placed, source.end);
+  }
+
+  // The notes of the block of `key`, read from `source` if its rendering did not tell them.
+  private notesOf(key: number, source: BlockSource): BlockNotes | null {
+    let notes = this.notesByKey.get(key);
+    if (notes === undefined) {
+      notes = readBlockNotes(source);
+      this.notesByKey.set(key, notes);
+    }
+    return notes;
+  }
+
+  // Which footnotes each block defines, and the definitions of other blocks it needs in order
+  // that its calls are calls: stand-ins, whose notes render in the footnote section, not here.
+  private footnotesOf(blocks: SourceBlock[]): { defined: Set<string>; defining: number[]; stubs: string[] } {
+    const definedByText = new Map<string, string[]>();
+    const mentionsByText = new Map<string, Map<string, string>>();
+    const defined = new Set<string>();
+    const defining: number[] = [];
+    const own = blocks.map((block, index) => {
+      const identifiers =
+        definedByText.get(block.text) ?? this.definedByText.get(block.text) ?? scanDefinedFootnotes(block.text) ?? definedFootnotes(block.text);
+      definedByText.set(block.text, identifiers);
+      for (const identifier of identifiers) defined.add(identifier);
+      if (identifiers.length > 0) defining.push(index);
+      return identifiers;
+    });
+    this.definedByText = definedByText;
+    if (defined.size === 0) {
+      this.mentionsByText.clear();
+      return { defined, defining, stubs: [] };
+    }
+    const stubs = blocks.map((block, index) => {
+      const mentions = mentionsByText.get(block.text) ?? this.mentionsByText.get(block.text) ?? footnoteMentions(block.text);
+      mentionsByText.set(block.text, mentions);
+      const needed: string[] = [];
+      for (const [identifier, label] of mentions) {
+        if (defined.has(identifier) && !own[index].includes(identifier)) needed.push(`[^${label}]:`);
+      }
+      return needed.join("\n\n");
+    });
+    this.mentionsByText = mentionsByText;
+    return { defined, defining, stubs };
   }
 
   // Each block with the definitions of other blocks that it may refer to.
@@ -292,6 +562,23 @@ export class BlockSession {
     return sources;
   }
 }
+
+/**
+ * `sources` with the stand-ins `stubs` gives each block: after it, where nothing the block leaves
+ * open can take them in; before the last block, which may end inside a fence.
+ */
+function withFootnoteStubs(sources: BlockSource[], stubs: string[]): BlockSource[] {
+  if (stubs.every((stub) => stub === "")) return sources;
+  return sources.map((source, index) => {
+    const stub = stubs[index];
+    if (stub === "") return source;
+    if (index === sources.length - 1) return { ...source, before: source.before === "" ? stub : `${source.before}\n\n${stub}` };
+    return { ...source, after: source.after === "" ? stub : `${source.after}\n\n${stub}` };
+  });
+}
+
+// A task box, which notes may hold.
+const TASK_BOX = /\[[ xX]\]/;
 
 function contextId(source: BlockSource): string {
   return `${source.before}\u0000${source.text}\u0000${source.after}`;

@@ -1,7 +1,7 @@
 import type { Root } from "hast";
 import { describe, expect, it } from "vitest";
 import { copiedContent, domOf, SPACE_BLOCKS_ATTRIBUTE, spaceBlocks } from "./copyAcross";
-import { HEADING_ID_MARK } from "./protocol";
+import { FOOTNOTE_CALL_MARK, HEADING_ID_MARK } from "./protocol";
 import { packTree } from "./treeCodec";
 
 const paragraph = (text: string): Root => ({
@@ -76,5 +76,35 @@ describe("domOf", () => {
     expect(holder.innerHTML).toBe(
       '<h2>T</h2><input type="checkbox" checked="" disabled="" class="task-list-item-checkbox" data-line="3" aria-label="x"><a href="#a" id="user-content-fnref-1">1</a>',
     );
+  });
+});
+
+describe("copying a block whose footnote calls the page numbers", () => {
+  it("writes the numbers its place gives the calls, without their ids still to be assigned", () => {
+    const call = (index: number) => ({
+      type: "element" as const,
+      tagName: "sup",
+      properties: {},
+      children: [
+        {
+          type: "element" as const,
+          tagName: "a",
+          properties: { id: `user-content-${FOOTNOTE_CALL_MARK}${index}`, href: "#user-content-fn-n" },
+          children: [{ type: "text" as const, value: `${FOOTNOTE_CALL_MARK}${index}${FOOTNOTE_CALL_MARK}` }],
+        },
+      ],
+    });
+    const tree: Root = { type: "root", children: [{ type: "element", tagName: "p", properties: {}, children: [{ type: "text", value: "See" }, call(0), call(1)] }] };
+    const list = page();
+    const range = document.createRange();
+    range.setStart(list.querySelector("p")!.firstChild!, 0);
+    range.setEnd(list.querySelectorAll("p")[1].firstChild!, 4);
+    const calls = [
+      { number: 3, id: "user-content-user-content-fnref-n" },
+      { number: 7, id: "user-content-user-content-fnref-m" },
+    ];
+    const copied = copiedContent(range, (index) => (index === 2 ? { tree: packTree(tree), calls } : trees[index]))!;
+    expect(copied.html).toContain('<p>See<sup><a href="#user-content-fn-n">3</a></sup><sup><a href="#user-content-fn-n">7</a></sup></p>');
+    list.remove();
   });
 });

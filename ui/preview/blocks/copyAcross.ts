@@ -1,5 +1,6 @@
 import type { ElementContent, Properties, Root } from "hast";
-import { HEADING_ID_MARK } from "./protocol";
+import { withCallNumbers, type PlacedCall } from "./PageBlocks";
+import { FOOTNOTE_CALL_MARK, HEADING_ID_MARK } from "./protocol";
 import { unpackTree } from "./treeCodec";
 
 // A long page draws only the blocks near the view, with empty spaces standing for the others. A
@@ -22,10 +23,11 @@ export interface CopiedContent {
 }
 
 /**
- * What a block a space stands for puts into a copy: its packed tree, or, while it is not
- * rendered, its Markdown source as a paragraph of text; null for a block that draws nothing.
+ * What a block a space stands for puts into a copy: its packed tree with the numbers its place
+ * gives its footnote calls, or, while it is not rendered, its Markdown source as a paragraph of
+ * text; null for a block that draws nothing.
  */
-export type SpaceContent = { tree: string } | { source: string } | null;
+export type SpaceContent = { tree: string; calls?: readonly PlacedCall[] } | { source: string } | null;
 
 /**
  * The content of `range` with every space it holds replaced by the blocks the space stands for,
@@ -44,7 +46,7 @@ export function copiedContent(range: Range, contentOf: (index: number) => SpaceC
       const content = contentOf(index);
       if (content === null) continue;
       if ("tree" in content) {
-        filled.append(domOf(unpackTree(content.tree), doc));
+        filled.append(domOf(unpackTree(content.tree), doc, content.calls));
       } else {
         const paragraph = doc.createElement("p");
         paragraph.style.whiteSpace = "pre-wrap";
@@ -67,23 +69,23 @@ export function copiedContent(range: Range, contentOf: (index: number) => SpaceC
   }
 }
 
-/** The elements of a hast tree, built in `doc`. */
-export function domOf(tree: Root, doc: Document): DocumentFragment {
+/** The elements of a hast tree, built in `doc`, its footnote calls numbered as `calls` say. */
+export function domOf(tree: Root, doc: Document, calls: readonly PlacedCall[] = []): DocumentFragment {
   const fragment = doc.createDocumentFragment();
   for (const child of tree.children) {
-    const node = nodeOf(child as ElementContent, doc);
+    const node = nodeOf(child as ElementContent, doc, calls);
     if (node) fragment.append(node);
   }
   return fragment;
 }
 
-function nodeOf(node: ElementContent, doc: Document): Node | null {
-  if (node.type === "text") return doc.createTextNode(node.value);
+function nodeOf(node: ElementContent, doc: Document, calls: readonly PlacedCall[]): Node | null {
+  if (node.type === "text") return doc.createTextNode(withCallNumbers(node.value, calls));
   if (node.type !== "element") return null;
   const element = doc.createElement(node.tagName);
   setAttributes(element, node.properties);
   for (const child of node.children) {
-    const built = nodeOf(child, doc);
+    const built = nodeOf(child, doc, calls);
     if (built) element.append(built);
   }
   return element;
@@ -95,8 +97,8 @@ const ATTRIBUTE_NAMES: Record<string, string> = { className: "class", htmlFor: "
 function setAttributes(element: Element, properties: Properties): void {
   for (const [name, value] of Object.entries(properties)) {
     if (value === null || value === undefined || value === false) continue;
-    // Ids of headings still to be numbered mean nothing outside the page.
-    if (name === "id" && typeof value === "string" && value.includes(HEADING_ID_MARK)) continue;
+    // Ids of headings and calls still to be numbered mean nothing outside the page.
+    if (name === "id" && typeof value === "string" && (value.includes(HEADING_ID_MARK) || value.includes(FOOTNOTE_CALL_MARK))) continue;
     const attribute =
       ATTRIBUTE_NAMES[name] ??
       (/^(data|aria)[A-Z]/.test(name) ? name.replace(/[A-Z]/g, (letter) => `-${letter.toLowerCase()}`) : name.toLowerCase());

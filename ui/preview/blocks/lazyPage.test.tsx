@@ -1,14 +1,16 @@
 import { renderToStaticMarkup } from "react-dom/server";
 import Markdown from "react-markdown";
 import { afterEach, describe, expect, it } from "vitest";
-import { generated } from "../../test/markdownCorpus";
+import { footnoteCorpus, footnoteReadmes, generated } from "../../test/markdownCorpus";
 import { createPreviewOverrides } from "../previewOverrides";
 import { previewChain } from "../renderChain";
 import { BlockSession, LAZY_TEXT_CHARS, type LaidOutBlock } from "./blockSession";
 import { createInlineRenderer } from "./inlineRenderer";
+import { linesOf } from "../lineBreaks";
 import { blockComponents, BlockList, placesOf } from "./PageBlocks";
 import type { RenderedBlock, RenderRequest } from "./protocol";
 import { openRenderSession, useRenderer, type PageBlock, type RenderedPage } from "./renderClient";
+import { blockHolding } from "./WindowedPage";
 
 const components = createPreviewOverrides({ basePath: "/notes", toggleTask: () => {}, scroller: { current: null } });
 const placedComponents = blockComponents(components);
@@ -113,6 +115,69 @@ describe("a page whose blocks render only when asked for", () => {
     const needy = blocks.filter((block) => block.block !== null && block.block.headings.length > 0);
     expect(needy.map((block) => block.block!.headings)).toEqual([["A b"], ["raw"]]);
     expect(blocks.filter((block) => block.block === null).length).toBeGreaterThan(0);
+  });
+});
+
+// Chapters with calls in their paragraphs and their notes after them, each note calling the next.
+const noted = Array.from({ length: 40 }, (_, c) => {
+  const calls = Array.from({ length: 4 }, (_, p) => `Paragraph ${p} of chapter ${c} with a call[^c${c}p${p}] and one to the first[^c0p0].\n`);
+  const notes = Array.from({ length: 4 }, (_, p) => `[^c${c}p${p}]: Note ${p} of chapter ${c}, calling[^c${c}p${(p + 1) % 4}].\n`);
+  return `# Chapter ${c}\n\n${calls.join("\n")}\n${notes.join("\n")}`;
+}).join("\n");
+
+describe("the footnotes of a page whose blocks render only when asked for", () => {
+  it("numbers the calls of a block after blocks not rendered as a rendering of every block does", () => {
+    const page = lazyPage();
+    const { blocks } = page.render(noted);
+    const waiting = blocks.filter((block) => block.block === null);
+    expect(waiting.length).toBeGreaterThan(100);
+    // Read from their source, not rendered.
+    expect(waiting.filter((block) => block.calls !== undefined).length).toBeGreaterThan(100);
+    const numbered = placesOf(blocks).map((place) => place.calls);
+    const all = page.want(0, blocks.length).blocks;
+    expect(all.every((block) => block.block !== null)).toBe(true);
+    expect(numbered).toEqual(placesOf(all).map((place) => place.calls));
+    expect(page.html()).toBe(wholeHtml(noted));
+  });
+
+  it.each([
+    ["a call", "user-content-user-content-fnref-c30p2", (text: string) => text.includes("[^c30p2] and")],
+    // Chapter 0 calls its first note five times, each chapter after it four times.
+    ["a call again", "user-content-user-content-fnref-c0p0-31", (text: string) => text.includes("Paragraph 1 of chapter 7 ")],
+    ["a note", "user-content-user-content-fn-c3p1", () => false],
+    ["the heading of the notes", "user-content-footnote-label", () => false],
+  ])("finds the block that holds %s before it is rendered", (_name, id, holds) => {
+    const page = lazyPage();
+    const { blocks } = page.render(noted);
+    const index = blockHolding(blocks, placesOf(blocks), id);
+    expect(blocks[index].block).toBeNull();
+    const source = linesOf(noted, blocks[index].line, blocks[index].lines);
+    expect(blocks[index].footnotes ? true : holds(source)).toBe(true);
+    page.want(index, index + 1);
+    expect(page.html()).toContain(`id="${id}"`);
+  });
+
+  it("renders the footnote section only when it is asked for, and not again for a keystroke", () => {
+    const page = lazyPage();
+    const { blocks } = page.render(noted);
+    const section = blocks.length - 1;
+    expect(blocks[section].footnotes).toBe(true);
+    expect(blocks[section].block).toBeNull();
+    const asked = page.want(section - 2, section + 1);
+    expect(asked.blocks[section].block?.tree).toContain("footnote-label");
+    const at = noted.indexOf("Paragraph 2 of chapter 20");
+    const typed = page.render(`${noted.slice(0, at)}Zq ${noted.slice(at)}`);
+    const key = asked.blocks[section].key;
+    expect(typed.blocks[section].key).toBe(key);
+    expect(typed.rendered).not.toContain(key);
+    expect(typed.blocks[section].block).not.toBeNull();
+  });
+
+  it.each([...footnoteCorpus, ...footnoteReadmes()])("renders %s, asked for piece by piece, exactly as the whole rendering", (_name, text) => {
+    const page = lazyPage();
+    const count = page.render(text).blocks.length;
+    for (let from = count - 3; from > -3; from -= 3) page.want(Math.max(0, from), from + 3);
+    expect(page.html()).toBe(wholeHtml(text));
   });
 });
 

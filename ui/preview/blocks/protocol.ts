@@ -71,12 +71,30 @@ export interface RenderedBlock {
    * real id.
    */
   headings: string[];
-  /** Whether the block holds task boxes, whose `data-line` counts from the block's first line. */
+  /**
+   * Whether the block holds task boxes whose `data-line` counts from the block's first line (the
+   * footnote section's count from the document's start).
+   */
   hasTasks: boolean;
   /** The block holds only front matter or definitions: it adds nothing to the page. */
   silent: boolean;
+  /**
+   * The block's footnote calls, in order. A call's number and id depend on the calls before it
+   * in the document, so its link carries {@link FOOTNOTE_CALL_MARK} and the call's index as id,
+   * and the same between two marks as text; the page fills in the real ones.
+   */
+  calls?: FootnoteCall[];
 }
+
+/**
+ * A footnote call: the footnote's identifier (the same for every spelling of its label), and the
+ * part of the call's id that names the footnote.
+ */
+export type FootnoteCall = [identifier: string, idPart: string];
 
 /** Starts the id of a heading whose id is still to be assigned. Never typed by a person. */
 export const HEADING_ID_MARK = "\uE000";
+
+/** Marks a footnote call whose number and id are still to be assigned. Never typed by a person. */
+export const FOOTNOTE_CALL_MARK = "\uE001";
 

@@ -25,7 +25,8 @@ describe("splitBlocks", () => {
     ["HTML left open", "<div>\n\n*x*\n\n</div>\n\nafter", [1, 7]],
     ["a comment over blank lines", "<!--\n\nx\n\n-->\n\nafter", [1, 7]],
     ["a tag inside inline code does not hold", "`<div>` a\n\nb", [1, 3]],
-    ["footnotes keep the document whole", "a[^1]\n\nb\n\n[^1]: note", [1]],
+    ["footnotes are cut like any text", "a[^1]\n\nb\n\n[^1]: note", [1, 3, 5]],
+    ["no cut inside a footnote's definition", "[^1]: note\n\n    more\n\n- [ ] x\n\nb", [1, 5, 7]],
   ])("%s", (_name, text, expected) => {
     expect(starts(text)).toEqual(expected);
   });
@@ -114,14 +115,19 @@ describe("resplitBlocks", () => {
     }
   });
 
-  it("cuts the whole text again when footnotes come or go", () => {
+  it("cuts again only around a footnote that comes or goes", () => {
     const previous = { text: base, blocks: splitBlocks(base, 300) };
     const withNote = `${base}\n[^1]: note\n`;
-    const whole = resplitBlocks(previous, withNote, 300);
-    expect(whole).toEqual(splitBlocks(withNote, 300));
-    expect(whole).toHaveLength(1);
+    const noted = resplitBlocks(previous, withNote, 300);
+    expect(noted).toEqual(splitBlocks(withNote, 300));
+    expect(noted.slice(0, -1)).toEqual(previous.blocks.slice(0, -1));
     const without = `${base}\nno note\n`;
-    expect(resplitBlocks({ text: withNote, blocks: whole }, without, 300)).toEqual(splitBlocks(without, 300));
+    expect(resplitBlocks({ text: withNote, blocks: noted }, without, 300)).toEqual(splitBlocks(without, 300));
+  });
+
+  it("reads no footnote's definition as a link's", () => {
+    const blocks = splitBlocks("[^note]: https://a.example\n\n[link]: /b\n\n[^two words]: /c\n", 0);
+    expect(blocks.map((block) => block.labels)).toEqual([[], ["link"], ["^two words"]]);
   });
 
   it("keeps the blocks away from an edit", () => {

@@ -40,7 +40,8 @@ const MATH_FENCE = /^ {0,3}(\${2,})([^$]*)$/;
 const LIST_ITEM = /^ {0,3}(?:[-+*]|\d{1,9}[.)])(?:[ \t]|\r?$)/;
 const FRONT_MATTER_FENCE = /^(?:-{3}|\+{3})[ \t]*\r?$/;
 const DEFINITION_START = /^ {0,3}\[(?:[^\\[\]]|\\.){1,999}\]:/;
-const FOOTNOTE_DEFINITION = /\[\^[^\]\n]+\]:/;
+// A footnote's definition, which is no link's: its label holds no white space.
+const FOOTNOTE_START = /^ {0,3}\[\^(?:\\[\\[\]]|[^[\]\s])+\]:/;
 
 // Raw HTML kinds that run past blank lines until their end marker, with that marker.
 const RAW_HTML_RUNS: ReadonlyArray<[RegExp, RegExp]> = [
@@ -72,11 +73,9 @@ const LEAKING_INLINE = new Set(
  * change re-renders only the block it falls in. Blocks are at least `minChars` long where the
  * text allows. A cut is made only before a line that starts in
  * the first column after a blank line, and never inside a fence, display math, front matter or
- * raw HTML still open, nor between the items of a list. A document with footnotes stays whole:
- * its notes are numbered and gathered across the whole text.
+ * raw HTML still open, nor between the items of a list.
  */
 export function splitBlocks(text: string, minChars = MIN_BLOCK_CHARS): SourceBlock[] {
-  if (FOOTNOTE_DEFINITION.test(text)) return [wholeText(text)];
   return cutFrom(text, 0, 1, minChars, null).blocks;
 }
 
@@ -96,8 +95,7 @@ export interface SplitText {
 export function resplitBlocks(previous: SplitText, text: string, minChars = MIN_BLOCK_CHARS): SourceBlock[] {
   const old = previous.text;
   if (text === old) return previous.blocks;
-  const wasWhole = previous.blocks.length === 1 && FOOTNOTE_DEFINITION.test(old);
-  if (previous.blocks.length === 0 || wasWhole || FOOTNOTE_DEFINITION.test(text)) return splitBlocks(text, minChars);
+  if (previous.blocks.length === 0) return splitBlocks(text, minChars);
 
   const { prefix, suffix } = commonEnds(old, text);
   const blocks = previous.blocks;
@@ -221,7 +219,7 @@ function cutFrom(
       }
 
       if (definition) definition.push(line);
-      else if (previousBlank && DEFINITION_START.test(line)) definition = [line];
+      else if (previousBlank && DEFINITION_START.test(line) && !FOOTNOTE_START.test(line)) definition = [line];
 
       if (LIST_ITEM.test(line)) hasListItem = true;
       fence = opensFence(line);
@@ -240,10 +238,6 @@ function cutFrom(
   if (definition) definitionParagraphs.push(definition.join("\n"));
   blocks.push(block(text.slice(blockStart), blockStart, blockLine, definitionParagraphs));
   return { blocks, stoppedAt: null, stoppedLine: 0 };
-}
-
-function wholeText(text: string): SourceBlock {
-  return block(text, 0, 1, []);
 }
 
 function block(text: string, start: number, line: number, definitionParagraphs: string[]): SourceBlock {

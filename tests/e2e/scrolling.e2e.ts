@@ -20,6 +20,9 @@ function sectionParagraph(n: number): string {
   return `Paragraph of section ${n}: ${sentence(n, 30 + (n % 40))}`;
 }
 
+// The longest document the program opens.
+const MAX_DOCUMENT_BYTES = 25 * 1024 * 1024;
+
 // Sections of varied height (a paragraph each, and every few sections a list, code or a table)
 // until `bytes` is reached: the guessed heights of blocks not drawn yet are then all wrong.
 function document(bytes: number): { text: string; sections: number } {
@@ -185,6 +188,7 @@ function typeKeys(text: string): void {
 
 async function openLong(a: App, bytes: number): Promise<{ text: string; sections: number; file: string }> {
   const made = document(bytes);
+  expect(Buffer.byteLength(made.text)).toBeLessThanOrEqual(MAX_DOCUMENT_BYTES);
   const file = put(path.join(folderFor(a, `scroll-${bytes}`), "long.md"), made.text);
   await openFromTopBar(a, file, 60_000);
   await waitFor("the top of the preview", async () => (await checkView(a)).sections.length > 0, 60_000);
@@ -265,6 +269,7 @@ describe("a long preview read with the mouse wheel", () => {
       await viewBecomes(a, "the typed line in view", (view) => view.text.includes("Typed at the very end."));
       press(a, "ctrl+Home");
       typeKeys("Typed at the top. ");
+
       await viewBecomes(a, "the line typed at the top in view", (view) => view.text.includes("Typed at the top. "));
 
       // An outline jump to a section in the middle draws that section.
@@ -305,3 +310,29 @@ async function clickOutlineEntry(a: App, title: string): Promise<void> {
     }, title),
   );
 }
+
+describe("a document of 25 MiB", () => {
+  const app = useApp("scrolling-huge");
+
+  test("shows its end at once after Ctrl+End in the source editor, and its top after Ctrl+Home", async () => {
+    const a = app();
+    const started = Date.now();
+    // The longest the program opens, less the last section and the end.
+    await openLong(a, MAX_DOCUMENT_BYTES - 4096);
+    console.log(`25 MiB: the top of the preview after ${Date.now() - started} ms`);
+    await clickIntoEditor(a);
+    const pressed = Date.now();
+    press(a, "ctrl+End");
+    await viewBecomes(a, "the document's last words in view", (view) => view.text.includes("Last words of the document."));
+    await expectDocumentInView(a, "after Ctrl+End");
+    console.log(`25 MiB: the end in view ${Date.now() - pressed} ms after Ctrl+End`);
+    await a.screenshot("scrolling-25MiB-end");
+    press(a, "Return", "Return");
+    typeKeys("Typed at the very end.");
+    await viewBecomes(a, "the typed line in view", (view) => view.text.includes("Typed at the very end."));
+    press(a, "ctrl+Home");
+    await viewBecomes(a, "the document's first heading in view", (view) => view.text.includes("Long notes"));
+    await expectDocumentInView(a, "after Ctrl+Home");
+  }, 600_000);
+});
+

@@ -35,6 +35,29 @@ export function scrollToSlug(scroller: HTMLElement, slug: string, behavior: Scro
   return true;
 }
 
+// Where each scroller was put by the page's own last correction of its layout.
+const corrections = new WeakMap<HTMLElement, number>();
+
+/**
+ * Moves `scroller` to `top` to keep what the reader sees in place while the page's layout
+ * changes under it (blocks drawn with other heights than guessed, a page that grows at its end):
+ * whatever follows the reader's scrolling can tell it apart with {@link wasCorrection}.
+ */
+export function correctScroll(scroller: HTMLElement, top: number): void {
+  scroller.scrollTop = top;
+  corrections.set(scroller, scroller.scrollTop);
+}
+
+/**
+ * Whether `scroller` is where the page's own last correction put it, so that the scroll just
+ * reported was not the reader's. Answers once for each correction.
+ */
+export function wasCorrection(scroller: HTMLElement): boolean {
+  const top = corrections.get(scroller);
+  corrections.delete(scroller);
+  return top !== undefined && Math.abs(scroller.scrollTop - top) <= 1;
+}
+
 /** How long the preview must stay still before a jump counts as having come to rest. */
 export const JUMP_REST_MS = 200;
 /** How long a jump is watched at most. */

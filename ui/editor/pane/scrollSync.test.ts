@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { correctScroll } from "../../preview/previewScroll";
 import { SCROLL_LEADER_HOLD_MS, startScrollSync } from "./scrollSync";
 
 /** An element with fixed heights whose scroll position the test sets, as a scrolled pane. */
@@ -223,5 +224,27 @@ describe("echoes", () => {
 
     source.scrollToAndNotify(300); // a real move of the source still leads
     expect(preview.scrollTop).toBe(640);
+  });
+});
+
+describe("the preview's own corrections", () => {
+  it("neither move the source nor keep it from leading, while the reader's scrolling of the preview still does", () => {
+    const source = scroller(2000, 500);
+    const preview = scroller(4000, 800);
+    synced(source, preview);
+
+    source.scrollToAndNotify(1500); // the source's end: the preview follows to its end, 3200
+    vi.advanceTimersByTime(SCROLL_LEADER_HOLD_MS * 4);
+    // The page grows at its end under a reader there, and keeps the reader at the end.
+    correctScroll(preview, 3400);
+    preview.dispatchEvent(new Event("scroll"));
+    expect(source.scrollTop).toBe(1500);
+
+    source.scrollToAndNotify(0); // at once, Ctrl+Home in the source
+    expect(preview.scrollTop).toBe(0);
+
+    vi.advanceTimersByTime(SCROLL_LEADER_HOLD_MS * 4);
+    preview.scrollToAndNotify(1600);
+    expect(source.scrollTop).toBe(750);
   });
 });

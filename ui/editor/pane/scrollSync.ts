@@ -1,3 +1,4 @@
+import { wasCorrection } from "../../preview/previewScroll";
 import { scrollFraction, scrollTopForFraction } from "./scrollFraction";
 
 /** How long the side that scrolled last keeps the lead after its latest scroll event. */
@@ -36,6 +37,9 @@ export function startScrollSync(
     // A jump that places both sides itself (the outline's) must not be undone by the sync.
     if (paused()) return;
     if (side === "source" && previewHoldsLead()) return;
+    // The preview keeping what is in view in place while its layout changes is not the reader
+    // scrolling it: the source stays, and keeps its lead.
+    if (side === "preview" && wasCorrection(from)) return;
     const echo = written.get(from);
     written.delete(from);
     if (echo !== undefined && Math.abs(from.scrollTop - echo) <= 1) return;

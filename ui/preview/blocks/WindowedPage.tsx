@@ -2,7 +2,7 @@ import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useStat
 import { flushSync } from "react-dom";
 import type { Components } from "react-markdown";
 import { linesOf } from "../lineBreaks";
-import { registerRevealer, scrollToElement, settleJump } from "../previewScroll";
+import { correctScroll, registerRevealer, scrollToElement, settleJump } from "../previewScroll";
 import { copiedContent, SPACE_BLOCKS_ATTRIBUTE, spaceBlocks } from "./copyAcross";
 import { blockKeys, BlockView, callsKey, placesOf, type Place } from "./PageBlocks";
 import { packedHasId } from "./treeCodec";
@@ -80,6 +80,8 @@ export const WindowedPage = memo(function WindowedPage({ blocks, components, scr
   // so a selection dragged or extended far beyond the drawn part keeps both of its ends.
   const [pinned, setPinned] = useState<readonly string[]>([]);
   const anchor = useRef<Anchor | null>(null);
+  // Where the view was when it last scrolled, if that was the end of the page.
+  const atEnd = useRef<number | null>(null);
   const list = useRef<HTMLDivElement | null>(null);
   // The id a jump went to while its block was not rendered yet: the jump ends once it is.
   const jumpTarget = useRef<string | null>(null);
@@ -126,6 +128,7 @@ export const WindowedPage = memo(function WindowedPage({ blocks, components, scr
     if (!windowed || !view) return;
     let frame = 0;
     const onScroll = () => {
+      atEnd.current = atPageEnd(view) ? view.scrollTop : null;
       if (frame === 0) {
         frame = requestAnimationFrame(() => {
           frame = 0;
@@ -241,16 +244,22 @@ export const WindowedPage = memo(function WindowedPage({ blocks, components, scr
     const start = list.current;
     const view = scroller.current;
     if (!windowed || !start || !view) return;
-    // Keep the block the reader looked at where it was.
-    const held = anchor.current;
+    // Keep the block the reader looked at where it was, or the end of the page for a reader who
+    // scrolled there: the blocks drawn there may come later and be of other heights than guessed.
+    // Only while nothing else moved the view since: a jump or the source editor's lead that
+    // takes the view away from the end is not undone by a drawing that comes before its event.
+    const stayAtEnd = atEnd.current !== null && Math.abs(view.scrollTop - atEnd.current) < 1;
+    const held = stayAtEnd ? PAGE_END : anchor.current;
     anchor.current = null;
     if (held === PAGE_END) {
-      view.scrollTop = view.scrollHeight;
+      const end = view.scrollHeight - view.clientHeight;
+      if (Math.abs(view.scrollTop - end) >= 1) correctScroll(view, end);
+      if (stayAtEnd) atEnd.current = view.scrollTop;
     } else if (held) {
       const element = start.querySelector<HTMLElement>(`:scope > [data-block="${CSS.escape(held.key)}"]`);
       if (element) {
         const moved = element.getBoundingClientRect().top - held.top;
-        if (Math.abs(moved) >= 1) view.scrollTop += moved;
+        if (Math.abs(moved) >= 1) correctScroll(view, view.scrollTop + moved);
       }
     }
     const changed = learnHeights(start, blocks, indexOfKey, measured.current);

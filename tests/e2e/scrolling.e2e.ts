@@ -269,7 +269,6 @@ describe("a long preview read with the mouse wheel", () => {
       await viewBecomes(a, "the typed line in view", (view) => view.text.includes("Typed at the very end."));
       press(a, "ctrl+Home");
       typeKeys("Typed at the top. ");
-
       await viewBecomes(a, "the line typed at the top in view", (view) => view.text.includes("Typed at the top. "));
 
       // An outline jump to a section in the middle draws that section.

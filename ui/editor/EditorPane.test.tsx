@@ -260,7 +260,9 @@ describe("synchronised scrolling", () => {
     };
   }
 
+  // The person turns the wheel over `el`, which scrolls to `top`.
   function scroll(el: HTMLElement, top: number) {
+    fire(el, new Event("wheel", { bubbles: true }));
     el.scrollTop = top;
     fire(el, new Event("scroll"));
   }
@@ -282,7 +284,8 @@ describe("synchronised scrolling", () => {
     expect(source.scrollTop).toBe(1500);
     await act(() => new Promise((resolve) => setTimeout(resolve, 200)));
     // The source editor corrects its own position once it has measured its lines.
-    scroll(source, 1430);
+    source.scrollTop = 1430;
+    fire(source, new Event("scroll"));
     expect(preview.scrollTop).toBe(3200);
 
     fire(q(".cm-content")!, new KeyboardEvent("keydown", { key: "ArrowDown", bubbles: true }));

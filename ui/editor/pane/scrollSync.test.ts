@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { correctScroll } from "../../preview/previewScroll";
-import { SCROLL_LEADER_HOLD_MS, startScrollSync } from "./scrollSync";
+import { HAND_SCROLL_MS, SCROLL_LEADER_HOLD_MS, startScrollSync } from "./scrollSync";
 
 /** An element with fixed heights whose scroll position the test sets, as a scrolled pane. */
 function scroller(scrollHeight: number, clientHeight: number) {
@@ -14,8 +14,9 @@ function scroller(scrollHeight: number, clientHeight: number) {
       top = value;
     },
   });
-  /** The user (or the sync) scrolled this element: move it and fire its scroll event. */
+  /** The person turned the wheel over this element: move it and fire its scroll event. */
   const scrollTo = (value: number) => {
+    el.dispatchEvent(new Event("wheel"));
     top = value;
     el.dispatchEvent(new Event("scroll"));
   };
@@ -248,3 +249,25 @@ describe("the preview's own corrections", () => {
     expect(source.scrollTop).toBe(750);
   });
 });
+
+describe("moves of the preview that no hand began", () => {
+  it("leave the source where it is: the page drawing, correcting or settling itself", () => {
+    const source = scroller(2000, 500);
+    const preview = scroller(4000, 800);
+    synced(source, preview);
+    source.scrollToAndNotify(750); // the preview follows to 1600
+    vi.advanceTimersByTime(HAND_SCROLL_MS * 2);
+
+    preview.scrollTop = 3000;
+    preview.dispatchEvent(new Event("scroll"));
+    expect(source.scrollTop).toBe(750);
+
+    // A button held on the preview's scroll bar, however long ago it was pressed, is a hand.
+    preview.dispatchEvent(new Event("pointerdown"));
+    vi.advanceTimersByTime(HAND_SCROLL_MS * 2);
+    preview.scrollTop = 3200;
+    preview.dispatchEvent(new Event("scroll"));
+    expect(source.scrollTop).toBe(1500);
+  });
+});
+

@@ -4,6 +4,15 @@ import { scrollFraction, scrollTopForFraction } from "./scrollFraction";
 /** How long the side that scrolled last keeps the lead after its latest scroll event. */
 export const SCROLL_LEADER_HOLD_MS = 80;
 
+/**
+ * How long after the person's last wheel turn, key or button in the preview its scrolling still
+ * counts as theirs: a wheel's smooth scroll and a link's jump run on for a while.
+ */
+export const HAND_SCROLL_MS = 1_000;
+
+// What the person does in the preview that may scroll it.
+const HAND_EVENTS = ["wheel", "pointerdown", "pointerup", "pointercancel", "keydown", "touchstart"] as const;
+
 /** Finds one of the two scrolling elements; null while it is not (yet) on the page. */
 export type ScrollerLookup = () => HTMLElement | null;
 
@@ -32,14 +41,20 @@ export function startScrollSync(
   // The position the sync itself last gave each side: a scroll event that only reports it is
   // an echo of the sync, not the person scrolling, and must not take the lead.
   const written = new Map<HTMLElement, number>();
+  // When the person last turned the wheel over the preview, pressed a key or a button in it
+  // (its scroll bar included), and whether a button is still held there.
+  let handAt = Number.NEGATIVE_INFINITY;
+  let handHeld = false;
+  const readerScrolls = (_preview: HTMLElement) => handHeld || performance.now() - handAt <= HAND_SCROLL_MS;
 
   const follow = (side: Side, from: HTMLElement, to: HTMLElement) => {
     // A jump that places both sides itself (the outline's) must not be undone by the sync.
     if (paused()) return;
     if (side === "source" && previewHoldsLead()) return;
     // The preview keeping what is in view in place while its layout changes is not the reader
-    // scrolling it: the source stays, and keeps its lead.
-    if (side === "preview" && wasCorrection(from)) return;
+    // scrolling it: the source stays, and keeps its lead. Nor is any move of the preview that
+    // no hand on it began: the page draws, corrects and settles itself.
+    if (side === "preview" && (wasCorrection(from) || !readerScrolls(from))) return;
     const echo = written.get(from);
     written.delete(from);
     if (echo !== undefined && Math.abs(from.scrollTop - echo) <= 1) return;
@@ -65,11 +80,18 @@ export function startScrollSync(
     }
     const onSource = () => follow("source", source, preview);
     const onPreview = () => follow("preview", preview, source);
+    const onHand = (event: Event) => {
+      handAt = performance.now();
+      if (event.type === "pointerdown") handHeld = true;
+      if (event.type === "pointerup" || event.type === "pointercancel") handHeld = false;
+    };
     source.addEventListener("scroll", onSource, { passive: true });
     preview.addEventListener("scroll", onPreview, { passive: true });
+    for (const type of HAND_EVENTS) preview.addEventListener(type, onHand, { passive: true, capture: true });
     detach = () => {
       source.removeEventListener("scroll", onSource);
       preview.removeEventListener("scroll", onPreview);
+      for (const type of HAND_EVENTS) preview.removeEventListener(type, onHand, { capture: true });
     };
   };
 

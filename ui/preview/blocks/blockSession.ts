@@ -2,7 +2,8 @@ import { countLineBreaks } from "../lineBreaks";
 import { scanHeadingTexts } from "./headingScan";
 import type { RenderedBlock } from "./protocol";
 import { renderBlock, type BlockSource } from "./renderBlock";
-import { MIN_BLOCK_CHARS, normaliseLabel, resplitBlocks, splitBlocks, type SourceBlock, type SplitText } from "./splitBlocks";
+import { definitionsIn, referencesIn, type BlockDefinition } from "./blockDefinitions";
+import { MIN_BLOCK_CHARS, resplitBlocks, splitBlocks, type SourceBlock, type SplitText } from "./splitBlocks";
 
 /** A block of the page: which rendering it shows and where its source starts. */
 export interface LaidOutBlock {
@@ -51,8 +52,6 @@ export interface RenderPacing {
    */
   pause?: () => Promise<boolean> | null;
 }
-
-const REFERENCE = /\[((?:[^[\]\\]|\\.){1,999})\]/g;
 
 /**
  * Texts at least this long render their blocks only when asked: rendering all of a document of
@@ -123,8 +122,10 @@ export class BlockSession {
   private previous: SplitText = { text: "", blocks: [] };
   private previousMinChars = 0;
   private nextKey = 1;
-  // Labels referred to by a block's text, kept while the block exists.
+  // Labels referred to by a block's text, and the definitions it holds, kept while the block
+  // exists: finding the definitions takes a parse.
   private referencesByText = new Map<string, Set<string>>();
+  private definitionsByText = new Map<string, BlockDefinition[]>();
   // Heading texts read from a block's source, kept while the block exists.
   private headingsByText = new Map<string, string[] | null>();
 
@@ -222,6 +223,7 @@ export class BlockSession {
     this.unrendered.clear();
     this.layoutKeys = [];
     this.referencesByText.clear();
+    this.definitionsByText.clear();
     this.headingsByText.clear();
   }
 
@@ -257,16 +259,22 @@ export class BlockSession {
     return true;
   }
 
-  // Each block with the definitions of other blocks that it may refer to.
+  // Each block with the definitions of other blocks that it may refer to, in document order:
+  // where a label is defined twice, the first definition counts.
   private sourcesOf(blocks: SourceBlock[]): BlockSource[] {
+    const definitionsByText = new Map<string, BlockDefinition[]>();
     const defining = new Map<string, number[]>();
-    blocks.forEach((block, index) => {
-      for (const label of block.labels) {
+    const definitions = blocks.map((block, index) => {
+      const found = definitionsByText.get(block.text) ?? this.definitionsByText.get(block.text) ?? definitionsIn(block.text);
+      definitionsByText.set(block.text, found);
+      for (const { label } of found) {
         const list = defining.get(label) ?? [];
         if (list[list.length - 1] !== index) list.push(index);
         defining.set(label, list);
       }
+      return found;
     });
+    this.definitionsByText = definitionsByText;
     if (defining.size === 0) {
       this.referencesByText.clear();
       return blocks.map((block) => ({ before: "", text: block.text, after: "" }));
@@ -274,18 +282,20 @@ export class BlockSession {
 
     const references = new Map<string, Set<string>>();
     const sources = blocks.map((block, index) => {
-      let labels = references.get(block.text) ?? this.referencesByText.get(block.text);
-      if (!labels) labels = referencesIn(block.text);
+      const labels = references.get(block.text) ?? this.referencesByText.get(block.text) ?? referencesIn(block.text);
       references.set(block.text, labels);
       const used = new Set<number>();
       for (const label of labels) {
         for (const other of defining.get(label) ?? []) if (other !== index) used.add(other);
       }
+      // Only the definitions the block may use: a change to any other leaves its rendering be.
+      const lines = (others: number[]) =>
+        others.flatMap((other) => definitions[other].filter(({ label }) => labels.has(label)).map(({ source }) => source)).join("\n");
       const ordered = [...used].sort((a, b) => a - b);
       return {
-        before: ordered.filter((other) => other < index).map((other) => blocks[other].definitions).join("\n\n"),
+        before: lines(ordered.filter((other) => other < index)),
         text: block.text,
-        after: ordered.filter((other) => other > index).map((other) => blocks[other].definitions).join("\n\n"),
+        after: lines(ordered.filter((other) => other > index)),
       };
     });
     this.referencesByText = references;
@@ -295,12 +305,4 @@ export class BlockSession {
 
 function contextId(source: BlockSource): string {
   return `${source.before}\u0000${source.text}\u0000${source.after}`;
-}
-
-// Every bracketed text of a block, normalised as a label: what it may refer to.
-function referencesIn(text: string): Set<string> {
-  const labels = new Set<string>();
-  if (!text.includes("]")) return labels;
-  for (const match of text.matchAll(REFERENCE)) labels.add(normaliseLabel(match[1]));
-  return labels;
 }

@@ -49,13 +49,6 @@ describe("splitBlocks", () => {
     const text = "---\nx: 1\n---\n\n# A\r\n\r\npara\n\n\n- a\n\n- b\n\n```\n\n```\n\nend";
     expect(splitBlocks(text, 0).map((block) => block.text).join("")).toBe(text);
   });
-
-  it("lists the definitions of each block with their labels", () => {
-    const [first, second] = splitBlocks("[One]: /1\n[two  words]: /2 \"t\"\n\ntext [x]: /no", 0);
-    expect(first.labels).toEqual(["one", "two words"]);
-    expect(first.definitions).toBe('[One]: /1\n[two  words]: /2 "t"');
-    expect(second.labels).toEqual([]);
-  });
 });
 
 describe("resplitBlocks", () => {

@@ -8,14 +8,6 @@ export interface SourceBlock {
   start: number;
   /** 1-based line of the document on which the block starts. */
   line: number;
-  /**
-   * The link reference definitions of the block, as source paragraphs joined by blank lines
-   * (empty when it has none). Other blocks render with them, as references resolve across the
-   * whole document.
-   */
-  definitions: string;
-  /** The labels those definitions define, normalised (white space collapsed, lower case). */
-  labels: string[];
 }
 
 // A fence of code or display math; `char` is "`", "~" or "$".
@@ -37,7 +29,6 @@ const CODE_FENCE = /^ {0,3}(`{3,}|~{3,})(.*)$/;
 const MATH_FENCE = /^ {0,3}(\${2,})([^$]*)$/;
 const LIST_ITEM = /^ {0,3}(?:[-+*]|\d{1,9}[.)])(?:[ \t]|\r?$)/;
 const FRONT_MATTER_FENCE = /^(?:-{3}|\+{3})[ \t]*\r?$/;
-const DEFINITION_START = /^ {0,3}\[(?:[^\\[\]]|\\.){1,999}\]:/;
 const FOOTNOTE_DEFINITION = /\[\^[^\]\n]+\]:/;
 
 // Raw HTML kinds that run past blank lines until their end marker, with that marker.
@@ -125,7 +116,7 @@ export function resplitBlocks(previous: SplitText, text: string, minChars = MIN_
   // New blocks get a copy of their text: sharing the whole text would keep every version of it
   // alive for as long as one of its blocks stays unchanged.
   for (const block of cut.blocks) {
-    result.push({ ...block, text: ownCopy(block.text), definitions: ownCopy(block.definitions) });
+    result.push({ ...block, text: ownCopy(block.text) });
   }
   if (cut.stoppedAt === null) return result;
 
@@ -157,8 +148,6 @@ function cutFrom(
   const blocks: SourceBlock[] = [];
   let blockStart = from;
   let blockLine = firstLine;
-  let definitionParagraphs: string[] = [];
-  let definition: string[] | null = null;
 
   let fence: Fence | null = null;
   let rawRunEnd: RegExp | null = null;
@@ -202,10 +191,6 @@ function cutFrom(
       countTags(line, openTags, true);
     } else if (blank) {
       htmlBlock = false;
-      if (definition) {
-        definitionParagraphs.push(definition.join("\n"));
-        definition = null;
-      }
     } else {
       const column0 = line[0] !== " " && line[0] !== "\t";
       const mayCut =
@@ -216,17 +201,13 @@ function cutFrom(
         !FRONT_MATTER_FENCE.test(line) &&
         !(hasListItem && LIST_ITEM.test(line));
       if (mayCut) {
-        blocks.push(block(text.slice(blockStart, at), blockStart, blockLine, definitionParagraphs));
+        blocks.push({ text: text.slice(blockStart, at), start: blockStart, line: blockLine });
         if (stop?.(at)) return { blocks, stoppedAt: at, stoppedLine: lineNumber };
         blockStart = at;
         blockLine = lineNumber;
-        definitionParagraphs = [];
         openTags = new Map();
         hasListItem = false;
       }
-
-      if (definition) definition.push(line);
-      else if (previousBlank && DEFINITION_START.test(line)) definition = [line];
 
       if (LIST_ITEM.test(line)) hasListItem = true;
       fence = opensFence(line);
@@ -242,27 +223,17 @@ function cutFrom(
     at = end + 1;
   }
 
-  if (definition) definitionParagraphs.push(definition.join("\n"));
-  blocks.push(block(text.slice(blockStart), blockStart, blockLine, definitionParagraphs));
+  blocks.push({ text: text.slice(blockStart), start: blockStart, line: blockLine });
   return { blocks, stoppedAt: null, stoppedLine: 0 };
 }
 
 function wholeText(text: string): SourceBlock {
-  return block(text, 0, 1, []);
-}
-
-function block(text: string, start: number, line: number, definitionParagraphs: string[]): SourceBlock {
-  return { text, start, line, ...definitionsOf(definitionParagraphs) };
+  return { text, start: 0, line: 1 };
 }
 
 // A string with the same text that holds its own characters rather than part of a longer text's.
 function ownCopy(text: string): string {
   return ` ${text}`.slice(1);
-}
-
-/** The normalised label of a reference or definition: white space collapsed, lower case. */
-export function normaliseLabel(label: string): string {
-  return label.replace(/[ \t\r\n]+/g, " ").trim().toLowerCase();
 }
 
 // Whether a block of `length` characters may end before `line`. Past the shortest length, a cut
@@ -275,18 +246,6 @@ function longEnough(length: number, line: string, minChars: number): boolean {
   let hash = 0;
   for (let i = 0; i < line.length; i++) hash = (hash * 31 + line.charCodeAt(i)) | 0;
   return (hash & 3) === 0;
-}
-
-function definitionsOf(paragraphs: string[]): Pick<SourceBlock, "definitions" | "labels"> {
-  const labels: string[] = [];
-  for (const paragraph of paragraphs) {
-    // Each line of a run of definitions may open one.
-    for (const line of paragraph.split("\n")) {
-      const match = /^ {0,3}\[((?:[^\\[\]]|\\.){1,999})\]:/.exec(line);
-      if (match) labels.push(normaliseLabel(match[1]));
-    }
-  }
-  return { definitions: paragraphs.join("\n\n"), labels };
 }
 
 function lineEnd(text: string, from: number): number {

@@ -31,7 +31,7 @@ export function definitionsIn(text: string): BlockDefinition[] {
   const pending: MdastNodes[] = [parser.parse(text)];
   while (pending.length > 0) {
     const node = pending.pop()!;
-    if (node.type === "definition") found.push({ label: referenceLabel(node.label ?? node.identifier), source: definitionSource(node) });
+    if (node.type === "definition") found.push({ label: referenceLabel(node.identifier), source: definitionSource(node) });
     if ("children" in node) for (let i = node.children.length - 1; i >= 0; i--) pending.push(node.children[i]);
   }
   return found;
@@ -69,8 +69,10 @@ function literal(value: string): string {
   return value.replace(/[!-/:-@[-`{-~]/g, "\\$&").replace(/[\r\n]/g, (end) => `&#${end.charCodeAt(0)};`);
 }
 
+// The label is written as its identifier: the source as written (escapes and references left as
+// they are), its white space collapsed and its case folded, which matches what the source matches.
 function definitionSource(node: Definition): string {
-  const label = (node.label ?? node.identifier).replace(/[\t\n\r ]+/g, " ");
+  const label = node.identifier;
   const title = node.title === null || node.title === undefined ? "" : ` "${literal(node.title)}"`;
   return `[${label}]: <${literal(node.url)}>${title}`;
 }

@@ -29,6 +29,7 @@ describe("a page rendered block by block", () => {
     ["with a label over two lines", "[Foo\n  bar]: /url\n\n[foo bar]\n"],
     ["matched by case folding", "[\u1E9E]\n\n[SS]: /url\n"],
     ["used by a label over two lines in a block quote", "> see [Foo\n> bar]\n\n[foo bar]: /url\n"],
+    ["with escapes in its label", "[foo][ref\\[]\n\n[ref\\[]: /uri\n\n[bar\\\\]: /uri\n\n[bar\\\\]\n"],
     ["with a title over lines and escapes", "[a]\n\n> [a]: <b\\>c&amp;d> 'x\n> y \\' &#10;z'\n"],
   ])("resolves references to a definition %s", (_name, text) => {
     expect(blockHtml(text)).toBe(wholeHtml(text));

@@ -37,6 +37,8 @@ export const corpus: Array<[string, string]> = [
   ["indented code after a blank line", "para\n\n    code\n\n    more code\n\nnext\n"],
   ["tables and quotes", "| a | b |\n|---|:-:|\n| 1 | 2 |\n\n> quote\n\n> another\n>\n> - [ ] quoted task\n"],
   ["CRLF line endings", "# A\r\n\r\n- [ ] t\r\n\r\npara\r\n\r\n[r]: /r\r\n\r\nuse [r]\r\n"],
+  ["a fence opened on a CRLF line among LF lines", "# A\r\n````ts\r\nlet a;\n\n/**\n * b\n */\n````\r\n\r\nafter\n"],
+  ["lone carriage returns", "a\r\r```\r\rb\n\n# c\n\nd\r\re\n"],
 ];
 
 // Generated texts mixing every construct in many orders.

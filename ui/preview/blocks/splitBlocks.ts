@@ -25,7 +25,7 @@ interface Fence {
 export const MIN_BLOCK_CHARS = 800;
 
 const BLANK = /^[ \t]*\r?$/;
-const CODE_FENCE = /^ {0,3}(`{3,}|~{3,})(.*)$/;
+const CODE_FENCE = /^ {0,3}(`{3,}|~{3,})(.*)\r?$/;
 const MATH_FENCE = /^ {0,3}(\${2,})([^$]*)$/;
 const LIST_ITEM = /^ {0,3}(?:[-+*]|\d{1,9}[.)])(?:[ \t]|\r?$)/;
 const FRONT_MATTER_FENCE = /^(?:-{3}|\+{3})[ \t]*\r?$/;
@@ -248,9 +248,13 @@ function longEnough(length: number, line: string, minChars: number): boolean {
   return (hash & 3) === 0;
 }
 
+// Where the line that starts at `from` ends: at its line feed or, as the parser has it, at a
+// carriage return alone (one right before a line feed stays with the line).
 function lineEnd(text: string, from: number): number {
-  const end = text.indexOf("\n", from);
-  return end < 0 ? text.length : end;
+  const feed = text.indexOf("\n", from);
+  const end = feed < 0 ? text.length : feed;
+  const carriageReturn = text.slice(from, end).indexOf("\r");
+  return carriageReturn >= 0 && carriageReturn < end - from - 1 ? from + carriageReturn : end;
 }
 
 function opensFence(line: string): Fence | null {

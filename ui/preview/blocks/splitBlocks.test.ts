@@ -23,6 +23,13 @@ describe("splitBlocks", () => {
     ["a comment over blank lines", "<!--\n\nx\n\n-->\n\nafter", [1, 7]],
     ["a tag inside inline code does not hold", "`<div>` a\n\nb", [1, 3]],
     ["footnotes keep the document whole", "a[^1]\n\nb\n\n[^1]: note", [1]],
+    ["a fence of a block quote ends with the quote", "> ```\n> a\n\nb\n\nc", [1, 4, 6]],
+    ["a fence closed in a list item", "- ```\n  a\n  ```\n\nb\n\nc", [1, 5, 7]],
+    ["no cut right after a list item whose fence is left open", "- ```\n  a\n\nb\n\nc", [1, 6]],
+    ["a list item's fence left open before a fence of the document", "- a\n\n  ```\n\nb\n\n```\n\nc\n```\n\nd", [1, 7, 12]],
+    ["a fence in a list item that may have ended is read both ways", "- a\nlazy\n\n  ```\n\nx\n\n```\n\ny\n```\n\nz", [1]],
+    ["a fence in a nested list item", "1. a\n\n   - ```\n     b\n\n   c\n\nd\n\ne", [1, 8, 10]],
+    ["a fence opened on a line ending in CRLF", "a\r\n\r\n```\r\n\nb\n```\n\nc", [1, 3, 8]],
   ])("%s", (_name, text, expected) => {
     expect(starts(text)).toEqual(expected);
   });
@@ -56,6 +63,7 @@ describe("resplitBlocks", () => {
   const pieces = [
     "x", "\n", "\n\n", "# Head\n\n", "```\n", "~~~\n\n", "$$\n", "<div>\n\n", "</div>\n", "<!--\n\n",
     "-->\n", "- item\n\n", "  indented\n", "[ref]: /target\n", "---\n", "\r\n", "text [ref] more\n\n",
+    "- ```\n", "  ```\n", "> ```\n", "  <pre>\n", "\r",
   ];
   const paragraphs = Array.from({ length: 160 }, (_, n) =>
     [`Paragraph ${n} ${"word ".repeat(n % 9)}`, n % 7 === 0 ? "```\ncode\n\n```" : "", n % 11 === 0 ? "- a\n\n- b" : ""]

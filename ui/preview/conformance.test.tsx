@@ -1,7 +1,7 @@
 import { fromHtml } from "hast-util-from-html";
 import { sanitize } from "hast-util-sanitize";
-import { createRequire } from "node:module";
 import { afterAll, describe, expect, it } from "vitest";
+import { commonMarkExamples } from "../test/markdownDocuments";
 import { normaliseHtml, normaliseTree } from "../test/normaliseHtml";
 import { blockHtml, wholeHtml } from "../test/previewPages";
 import { MIN_BLOCK_CHARS } from "./blocks/splitBlocks";
@@ -11,19 +11,7 @@ import { sanitizeSchema } from "./renderChain";
 // its expected HTML, but for the differences the preview means to make, listed below; and the
 // block-by-block page must draw each exactly as the whole-document rendering.
 
-interface Example {
-  markdown: string;
-  html: string;
-  number: number;
-  section: string;
-}
-
-// The examples show a tab as an arrow.
-const examples: Example[] = (createRequire(import.meta.url)("commonmark-spec").tests as Example[]).map((example) => ({
-  ...example,
-  markdown: example.markdown.replace(/→/g, "\t"),
-  html: example.html.replace(/→/g, "\t"),
-}));
+const examples = commonMarkExamples;
 
 /** A difference the preview makes on purpose, and how to take it back out where that can be done. */
 interface Reason {

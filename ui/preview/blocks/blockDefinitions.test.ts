@@ -1,5 +1,7 @@
 import { describe, expect, it } from "vitest";
-import { definitionsIn, referencesIn } from "./blockDefinitions";
+import { commonMarkExamples, exampleDocuments } from "../../test/markdownDocuments";
+import { corpus } from "../../test/markdownCorpus";
+import { definitionsIn, mayDefine, referencesIn } from "./blockDefinitions";
 import { createChainProcessor } from "./renderBlock";
 import { previewChain } from "../renderChain";
 
@@ -57,5 +59,20 @@ describe("referencesIn", () => {
     ["a folded label", "[\u1E9E]", "SS"],
   ])("finds %s", (_name, text, label) => {
     expect(referencesIn(text)).toContain(label);
+  });
+});
+
+describe("mayDefine", () => {
+  const texts: Array<[string, string]> = [
+    ...commonMarkExamples.map((example): [string, string] => [`example ${example.number}`, example.markdown]),
+    ...exampleDocuments(),
+    ...corpus,
+    ["a definition in a footnote", "[^1]: [a]: /u\n\n    [b]: /v\n"],
+    ["a definition in a quoted list", "> 1. [a]: /u\n>    [b\n>    c]: /v\n"],
+  ];
+
+  it.each(texts)("finds every label that %s defines", (_name, text) => {
+    const candidates = mayDefine(text);
+    for (const { label } of definitionsIn(text)) expect(candidates).toContain(label);
   });
 });

@@ -43,6 +43,10 @@ export function referenceLabel(label: string): string {
 }
 
 const REFERENCE = /\[((?:[^[\]\\]|\\[\s\S]){1,4000})\]/g;
+// A bracketed text followed by a colon at the start of a line, or after the markers of the
+// containers the line is in (block quotes, list items, footnotes): where every definition begins.
+const DEFINITION_START =
+  /(?<=^(?:[ \t]*(?:>|(?:[-+*]|\d{1,9}[.)])(?=[ \t])|\[\^[^\]\s]+\]:))*[ \t]*)\[((?:[^[\]\\]|\\[\s\S]){1,4000})\]:/gm;
 // Block quote markers at the start of a line, which are no part of a label that goes on there.
 const QUOTE_MARKERS = /\n(?:[ \t]*>)+/g;
 
@@ -52,9 +56,21 @@ const QUOTE_MARKERS = /\n(?:[ \t]*>)+/g;
  * given every definition it uses.
  */
 export function referencesIn(text: string): Set<string> {
+  return labelsOf(text, REFERENCE);
+}
+
+/**
+ * Every label a block's source may define, found without parsing it: more than
+ * {@link definitionsIn} finds (a line of code that looks like a definition, say) but never fewer.
+ */
+export function mayDefine(text: string): Set<string> {
+  return text.includes("]:") ? labelsOf(text, DEFINITION_START) : new Set();
+}
+
+function labelsOf(text: string, bracketed: RegExp): Set<string> {
   const labels = new Set<string>();
   if (!text.includes("]")) return labels;
-  for (const match of text.matchAll(REFERENCE)) {
+  for (const match of text.matchAll(bracketed)) {
     const label = match[1];
     labels.add(referenceLabel(label));
     if (label.includes("\n")) labels.add(referenceLabel(label.replace(QUOTE_MARKERS, "\n")));

@@ -62,6 +62,17 @@ describe("a page rendered block by block", () => {
     expect(change.renderedBlocks).toBeLessThanOrEqual(3);
   });
 
+  it("renders only its own block when a definition that a first one overrides changes", () => {
+    const filler = "filler paragraph\n\n".repeat(10);
+    const text = (target: string) => `Use [a].\n\n${filler}[a]: /first\n\n${filler}[a]: ${target}\n\nAgain [a].\n`;
+    const page = blockPage();
+    page.render(text("/second"));
+    const change = page.render(text("/third"));
+    expect(change.html).toBe(wholeHtml(text("/third")));
+    expect(change.html).not.toContain("/third");
+    expect(change.renderedBlocks).toBe(1);
+  });
+
   it("keeps the rest of the document inside a fence that is opened and not closed", () => {
     const page = blockPage();
     const text = "# A\n\npara\n\n## B\n\nmore\n";

@@ -2,7 +2,7 @@ import { countLineBreaks } from "../lineBreaks";
 import { scanHeadingTexts } from "./headingScan";
 import type { RenderedBlock } from "./protocol";
 import { renderBlock, type BlockSource } from "./renderBlock";
-import { definitionsIn, referencesIn, type BlockDefinition } from "./blockDefinitions";
+import { definitionsIn, mayDefine, referencesIn, type BlockDefinition } from "./blockDefinitions";
 import { MIN_BLOCK_CHARS, resplitBlocks, splitBlocks, type SourceBlock, type SplitText } from "./splitBlocks";
 
 /** A block of the page: which rendering it shows and where its source starts. */
@@ -122,10 +122,8 @@ export class BlockSession {
   private previous: SplitText = { text: "", blocks: [] };
   private previousMinChars = 0;
   private nextKey = 1;
-  // Labels referred to by a block's text, and the definitions it holds, kept while the block
-  // exists: finding the definitions takes a parse.
-  private referencesByText = new Map<string, Set<string>>();
-  private definitionsByText = new Map<string, BlockDefinition[]>();
+  // What the definitions of a block's text and its references are, kept while the block exists.
+  private labelsByText = new Map<string, BlockLabels>();
   // Heading texts read from a block's source, kept while the block exists.
   private headingsByText = new Map<string, string[] | null>();
 
@@ -222,8 +220,7 @@ export class BlockSession {
     this.unheld = new KeyTable();
     this.unrendered.clear();
     this.layoutKeys = [];
-    this.referencesByText.clear();
-    this.definitionsByText.clear();
+    this.labelsByText.clear();
     this.headingsByText.clear();
   }
 
@@ -259,48 +256,85 @@ export class BlockSession {
     return true;
   }
 
-  // Each block with the definitions of other blocks that it may refer to, in document order:
-  // where a label is defined twice, the first definition counts.
+  // Each block with the first definitions of the labels it may refer to that other blocks hold,
+  // in document order. Finding a block's definitions
+  // takes a parse, so only blocks that may define a label another block refers to are parsed:
+  // the first text of a long document is not parsed whole.
   private sourcesOf(blocks: SourceBlock[]): BlockSource[] {
-    const definitionsByText = new Map<string, BlockDefinition[]>();
-    const defining = new Map<string, number[]>();
-    const definitions = blocks.map((block, index) => {
-      const found = definitionsByText.get(block.text) ?? this.definitionsByText.get(block.text) ?? definitionsIn(block.text);
-      definitionsByText.set(block.text, found);
-      for (const { label } of found) {
-        const list = defining.get(label) ?? [];
-        if (list[list.length - 1] !== index) list.push(index);
-        defining.set(label, list);
-      }
-      return found;
+    const labelsByText = new Map<string, BlockLabels>();
+    const facts = blocks.map((block) => {
+      const known = labelsByText.get(block.text) ?? this.labelsByText.get(block.text) ?? { mayDefine: mayDefine(block.text) };
+      labelsByText.set(block.text, known);
+      return known;
     });
-    this.definitionsByText = definitionsByText;
-    if (defining.size === 0) {
-      this.referencesByText.clear();
-      return blocks.map((block) => ({ before: "", text: block.text, after: "" }));
-    }
+    this.labelsByText = labelsByText;
+    const plain = () => blocks.map((block) => ({ before: "", text: block.text, after: "" }));
+    const definable = new Set(facts.flatMap((fact) => [...fact.mayDefine]));
+    if (definable.size === 0) return plain();
 
-    const references = new Map<string, Set<string>>();
-    const sources = blocks.map((block, index) => {
-      const labels = references.get(block.text) ?? this.referencesByText.get(block.text) ?? referencesIn(block.text);
-      references.set(block.text, labels);
-      const used = new Set<number>();
-      for (const label of labels) {
-        for (const other of defining.get(label) ?? []) if (other !== index) used.add(other);
-      }
-      // Only the definitions the block may use: a change to any other leaves its rendering be.
-      const lines = (others: number[]) =>
-        others.flatMap((other) => definitions[other].filter(({ label }) => labels.has(label)).map(({ source }) => source)).join("\n");
-      const ordered = [...used].sort((a, b) => a - b);
-      return {
-        before: lines(ordered.filter((other) => other < index)),
-        text: block.text,
-        after: lines(ordered.filter((other) => other > index)),
-      };
+    // How many blocks refer to each label that some block may define.
+    const referring = new Map<string, number>();
+    const references = blocks.map((block, index) => {
+      const labels = (facts[index].references ??= referencesIn(block.text));
+      for (const label of labels) if (definable.has(label)) referring.set(label, (referring.get(label) ?? 0) + 1);
+      return labels;
     });
-    this.referencesByText = references;
-    return sources;
+    // The first definition of each label that a block refers to: where a label is defined twice,
+    // it counts. A block that may define a label is parsed only when another block refers to it:
+    // where that block alone refers to it, its own definition counts, and a later one, if it
+    // holds none, serves it as well.
+    const candidates = new Map<string, number[]>();
+    facts.forEach((fact, index) => {
+      for (const label of fact.mayDefine) {
+        if (!referring.has(label)) continue;
+        const list = candidates.get(label);
+        if (list) list.push(index);
+        else candidates.set(label, [index]);
+      }
+    });
+    const first = new Map<string, { index: number; source: string }>();
+    for (const [label, indices] of candidates) {
+      for (const index of indices) {
+        if (referring.get(label)! <= (references[index].has(label) ? 1 : 0)) continue;
+        const definition = (facts[index].definitions ??= definitionsIn(blocks[index].text)).find((found) => found.label === label);
+        if (definition) {
+          first.set(label, { index, source: definition.source });
+          break;
+        }
+      }
+    }
+    if (first.size === 0) return plain();
+
+    return blocks.map((block, index) => {
+      const before: Array<[number, string]> = [];
+      const after: Array<[number, string]> = [];
+      for (const label of references[index]) {
+        const definition = first.get(label);
+        if (definition && definition.index !== index) (definition.index < index ? before : after).push([definition.index, definition.source]);
+      }
+      return { before: inOrder(before), text: block.text, after: inOrder(after) };
+    });
   }
+}
+
+// Definitions by the index of their block, as lines in document order: the same definitions
+// make the same text, however the labels came.
+function inOrder(definitions: Array<[number, string]>): string {
+  if (definitions.length === 0) return "";
+  return definitions
+    .sort(([a, first], [b, second]) => a - b || (first < second ? -1 : first > second ? 1 : 0))
+    .map(([, source]) => source)
+    .join("\n");
+}
+
+// What a block's text may define and refers to, each found once.
+interface BlockLabels {
+  /** Labels the block may define, found without a parse. */
+  mayDefine: Set<string>;
+  /** Labels the block may refer to; found once some block may define a label. */
+  references?: Set<string>;
+  /** The block's definitions; found once another block may refer to one of them. */
+  definitions?: BlockDefinition[];
 }
 
 function contextId(source: BlockSource): string {

@@ -68,3 +68,39 @@ export function blockPage(minChars = 0) {
 export function blockHtml(text: string, minChars = 0): string {
   return blockPage(minChars).render(text).html;
 }
+
+/**
+ * A page whose session renders every text lazily, as it renders a long one: only the blocks asked
+ * for, and those whose heading texts cannot be read from their source.
+ */
+export function lazyBlockPage() {
+  const session = new BlockSession(0, 0, 0);
+  const cache = new Map<number, RenderedBlock>();
+  let layout: LaidOutBlock[] = [];
+  let generation = 0;
+  let rendered: number[] = [];
+  const post = {
+    post(update: { layout?: LaidOutBlock[]; rendered: Array<[number, RenderedBlock]>; failed?: boolean }) {
+      if (update.failed) throw new Error("the text failed to render");
+      if (update.layout) layout = update.layout;
+      for (const [key, block] of update.rendered) {
+        cache.set(key, block);
+        rendered.push(key);
+      }
+    },
+  };
+  const blocks = (): PageBlock[] => layout.map((place) => ({ ...place, block: cache.get(place.key) ?? null }));
+  return {
+    render(text: string) {
+      rendered = [];
+      void session.render(text, ++generation, post);
+      return { blocks: blocks(), rendered };
+    },
+    want(from: number, to: number) {
+      rendered = [];
+      void session.renderRange(from, to, generation, post);
+      return { blocks: blocks(), rendered };
+    },
+    html: () => renderToStaticMarkup(<BlockList blocks={blocks()} components={placedComponents} />),
+  };
+}

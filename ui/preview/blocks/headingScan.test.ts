@@ -42,6 +42,8 @@ describe("reading heading texts from a block's source", () => {
     ["a tab before the hashes", "\t# a"],
     ["a setext underline", "Title\n====="],
     ["a dash line under text", "Title\n---"],
+    ["a setext underline in a quote", "> Title\n> -----"],
+    ["a setext underline in a quoted list", "> - Title\n>   ==="],
     ["front matter", "---\ntitle: x\n# comment\n---"],
     ["an indented fence", "- a\n\n  ```\n  # x\n  ```"],
     ["a backtick left open", "# a `b"],

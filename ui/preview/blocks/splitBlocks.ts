@@ -59,10 +59,11 @@ const LEAKING_INLINE = new Set(
 /**
  * Cuts `text` into blocks that each render exactly as they do within the whole document, so a
  * change re-renders only the block it falls in. Blocks are at least `minChars` long where the
- * text allows. A cut is made only before a line that starts in
- * the first column after a blank line, and never inside a fence, display math, front matter or
- * raw HTML still open, nor between the items of a list. A document with footnotes stays whole:
- * its notes are numbered and gathered across the whole text.
+ * text allows. A cut is made only before a line that starts in the first column after a blank
+ * line, and never inside a fence, display math, front matter or raw HTML still open, nor where
+ * one inside a list item or block quote may still be open or has just been closed by that line,
+ * nor between the items of a list. A document with footnotes stays whole: its notes are numbered
+ * and gathered across the whole text.
  */
 export function splitBlocks(text: string, minChars = MIN_BLOCK_CHARS): SourceBlock[] {
   if (FOOTNOTE_DEFINITION.test(text)) return [wholeText(text)];

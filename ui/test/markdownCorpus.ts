@@ -39,6 +39,13 @@ export const corpus: Array<[string, string]> = [
   ["CRLF line endings", "# A\r\n\r\n- [ ] t\r\n\r\npara\r\n\r\n[r]: /r\r\n\r\nuse [r]\r\n"],
   ["a select left open at the end", "text\n\n<select>\n<option>one\n"],
   ["a text area left open at the end", "text\n\n<textarea>\nabc\n"],
+  ["a fence opened on a CRLF line among LF lines", "# A\r\n````ts\r\nlet a;\n\n/**\n * b\n */\n````\r\n\r\nafter\n"],
+  ["a fence left open in a list item", "- a\n- ```\n  b\n\n```\naaa\n~~~\n```\n\nlast\n"],
+  ["display math left open in a list item", "- $$\n  b\n\nx\n\n1. - ~~~\n     c\n\ny\n"],
+  ["a list item's open fence before a fence of the document", "- a\n\n  ```\n  b\n\nx\n\n```\ncode\n\n# h\n```\n\nz\n"],
+  ["a list item's open pre before a fence of the document", "- a\n\n  <pre>\n  b\n\nx\n\n```\n</pre>\n\n# h\n```\n\nz\n"],
+  ["fences in nested list items", "1. a\n\n   - ```\n     b\n\n   c\n\nd\n\n- x\n  - ~~~\n    y\n\n      z\n\n  w\n\n    ~~~\n\ne\n"],
+  ["lone carriage returns", "a\r\r```\r\rb\n\n# c\n\nd\r\re\n"],
 ];
 
 // Generated texts mixing every construct in many orders.

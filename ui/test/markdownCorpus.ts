@@ -107,6 +107,10 @@ export const footnoteCorpus: Array<[string, string]> = [
   ["a definition inside a definition", "x[^a]\n\n[^a]: outer\n\n    [^b]: nested [^b]\n\ny[^b]\n"],
   ["front matter", "---\ntitle: x\n---\n\nx[^a]\n\n[^a]: n\n"],
   ["a link label that looks like a note", "[^a b]: /link\n\n[^a b] is a link; [^c] a call.\n\n[^c]: note\n"],
+  [
+    "fences opened on a note's first line, blank lines at their ends",
+    "Call[^a], call[^b], call[^c].\n\n[^a]: ```\n\n\nAfter.\n\n[^b]: - $$\n      x\n\n\nThen.\n\n[^c]: > ~~~\n    > y\n\nEnd[^a].\n",
+  ],
 ];
 
 /** Real documents that hold footnotes: the manuals of the packages that render them. */

@@ -62,8 +62,8 @@ const LEAKING_INLINE = new Set(
  * change re-renders only the block it falls in. Blocks are at least `minChars` long where the
  * text allows. A cut is made only before a line that starts in the first column after a blank
  * line, and never inside a fence, display math, front matter or raw HTML still open, nor where
- * one inside a list item or block quote may still be open or has just been closed by that line,
- * nor between the items of a list.
+ * one inside a list item, a footnote's note or a block quote may still be open or has just been
+ * closed by that line, nor between the items of a list.
  */
 export function splitBlocks(text: string, minChars = MIN_BLOCK_CHARS): SourceBlock[] {
   return cutFrom(text, 0, 1, minChars, null).blocks;
@@ -227,10 +227,10 @@ interface Reading {
   rawRunEnd: RegExp | null;
   /**
    * A fence or raw HTML inside a container may be open: in a block quote of the document, which
-   * ends at the next blank line, or in a list item, which ends at the latest at a line in the
-   * first column that is no block quote's. The parser renders a list item's open fence with the
-   * blank lines at its end only where nothing follows, so no cut is made while it may be open,
-   * nor right after.
+   * ends at the next blank line, or in a list item or a footnote's note ("list"), which ends at
+   * the latest at a line in the first column that is no block quote's. The parser renders such a
+   * container's open fence with the blank lines at its end only where nothing follows, so no cut
+   * is made while it may be open, nor right after.
    */
   contained: "quote" | "list" | null;
   /** The fence of a list item known to be open, and the column its item's content starts at. */
@@ -247,8 +247,9 @@ const CLOSED: Reading = { fence: null, rawRunEnd: null, contained: null, itemFen
 const QUOTE_LINE = /^ {0,3}>/;
 // What every fence, display math and raw HTML opening holds.
 const MAY_OPEN = /[`~$<]/;
-// A fence, display math or raw HTML opened after list markers, block quote markers or indentation.
-const CONTAINED_OPENING = /^[ \t]*(?:(?:>|(?:[-+*]|\d{1,9}[.)])(?=[ \t]))[ \t]*)*(?:`{3,}|~{3,}|\${2}|<(?:script|pre|style|textarea|!--|\?|!\[CDATA\[|![A-Za-z]))/i;
+// A fence, display math or raw HTML opened after list markers, block quote markers, the label of
+// a footnote's note or indentation.
+const CONTAINED_OPENING = /^[ \t]*(?:(?:>|(?:[-+*]|\d{1,9}[.)])(?=[ \t])|\[\^(?:\\.|[^\\\]\s])+\]:)[ \t]*)*(?:`{3,}|~{3,}|\${2}|<(?:script|pre|style|textarea|!--|\?|!\[CDATA\[|![A-Za-z]))/i;
 // A list item's first line with content on it, the marker followed by one to four spaces.
 const ITEM_START = /^ {0,3}([-+*]|(\d{1,9})[.)])( {1,4})(?=[^ \t\r])/;
 const THEMATIC_BREAK = /^ {0,3}([-*_])(?:[ \t]*\1){2,}[ \t]*\r?$/;

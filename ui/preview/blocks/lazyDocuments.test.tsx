@@ -3,9 +3,10 @@ import { exampleDocuments, packageDocuments, readDocument } from "../../test/mar
 import { lazyBlockPage } from "../../test/previewPages";
 import { placesOf } from "./PageBlocks";
 
-// A long page renders only the blocks in view, and numbers its headings with the heading texts
-// of the others read from their source: for documents nobody on the project wrote, those ids
-// must be the ids the page gives once every block is rendered.
+// A long page renders only the blocks in view, and numbers its headings and footnote calls with
+// the heading texts and calls of the others read from their source: for documents nobody on the
+// project wrote, those ids and numbers must be the ones the page gives once every block is
+// rendered.
 
 const documents: Array<[string, string]> = [
   ...packageDocuments().map((place): [string, string] => [place, readDocument(place)]),
@@ -13,18 +14,20 @@ const documents: Array<[string, string]> = [
 ];
 let compared = 0;
 
-describe("heading ids of a page whose blocks render only when asked for", () => {
+describe("heading ids and footnote calls of a page whose blocks render only when asked for", () => {
   afterAll(() => {
-    console.log(`Documents whose heading ids were read from source as rendered: ${compared}`);
+    console.log(`Documents whose heading ids and footnote calls were read from source as rendered: ${compared}`);
   });
 
-  it.each(documents)("numbers the headings of %s as once every block is rendered", (_name, text) => {
+  it.each(documents)("numbers the headings and footnote calls of %s as once every block is rendered", (_name, text) => {
     const page = lazyBlockPage();
     const first = page.render(text);
-    const read = placesOf(first.blocks).flatMap((place) => place.ids);
+    const read = placesOf(first.blocks);
     const rendered = page.want(0, first.blocks.length);
     expect(rendered.blocks.every((block) => block.block !== null)).toBe(true);
-    expect(read).toEqual(placesOf(rendered.blocks).flatMap((place) => place.ids));
+    const places = placesOf(rendered.blocks);
+    expect(read.flatMap((place) => place.ids)).toEqual(places.flatMap((place) => place.ids));
+    expect(read.flatMap((place) => place.calls)).toEqual(places.flatMap((place) => place.calls));
     compared++;
   });
 });

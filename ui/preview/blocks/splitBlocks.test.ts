@@ -21,6 +21,8 @@ describe("splitBlocks", () => {
     ["front matter closed by three dots", "---\na: 1\n...\n\nbody\n\n---\n\nmore", [1, 5, 9]],
     ["a first rule is no front matter", "---\n\nbody\n\n---\n\nmore", [1, 3, 7]],
     ["a block never closed is no front matter", "---\na: 1\n\nb: 2\n", [1, 4]],
+    ["front matter with CRLF line ends", "---\r\na: 1\r\n---\r\n\r\nbody\r\n\r\nmore", [1, 5, 7]],
+    ["front matter whose lines end in a carriage return alone", "---\ra: 1\r---\r\r- [ ] task\r\rmore", [1, 5, 7]],
     ["a rule line never starts a block", "a\n\n---\n\nb", [1, 5]],
     ["HTML left open", "<div>\n\n*x*\n\n</div>\n\nafter", [1, 7]],
     ["a comment over blank lines", "<!--\n\nx\n\n-->\n\nafter", [1, 7]],

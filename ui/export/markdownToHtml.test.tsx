@@ -27,6 +27,10 @@ describe("markdownToHtml", () => {
     expect(markdownToHtml(markdown)).toBe(chainHtml(markdown));
   });
 
+  it("keeps the blank line that starts a code block", () => {
+    expect(markdownToHtml("```\n\nfoo\n```\n")).toBe("<pre><code>\nfoo\n</code></pre>");
+  });
+
   it("keeps links and image sources as written and diagrams as highlighted code", () => {
     const html = markdownToHtml("[o](other.md) ![i](./img/x.png)\n\n```mermaid\ngraph TD\n```\n");
     expect(html).toContain('href="other.md"');

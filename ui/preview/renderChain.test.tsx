@@ -231,6 +231,19 @@ describe("code", () => {
     expect(page.querySelector("[class^='hljs']")).toBeNull();
   });
 
+  it.each<[string, string, string]>([
+    ["a plain block", "```\n\nfoo\n```", "\nfoo\n"],
+    ["two blank lines", "~~~\n\n\nfoo\n~~~", "\n\nfoo\n"],
+    ["a coloured block", "```js\n\nlet a\n```", "\nlet a\n"],
+    ["only blank lines", "```\n\n\n```", "\n\n"],
+  ])("keeps the blank lines that start %s", (_name, markdown, code) => {
+    for (const chain of [previewChain, exportChain]) {
+      const html = renderToStaticMarkup(<Markdown {...chain}>{markdown}</Markdown>);
+      const inside = /^<pre><code[^>]*>([\s\S]*)<\/code><\/pre>$/.exec(html)?.[1];
+      expect(inside?.replace(/<[^>]*>/g, "")).toBe(code);
+    }
+  });
+
   it("keeps the language class of a diagram block", () => {
     const code = render("```mermaid\ngraph TD; A-->B\n```").querySelector("pre > code");
     expect(code?.className).toBe("language-mermaid");

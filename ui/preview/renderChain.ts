@@ -84,6 +84,31 @@ function isCheckbox(node: Root | RootContent): node is Element {
   return node.type === "element" && node.tagName === "input" && node.properties.type === "checkbox";
 }
 
+/**
+ * Rehype step, run before raw HTML is parsed, that keeps the line break starting the code of a
+ * `pre` element. The HTML parser drops a line break right after `<pre>`; the raw step hands it
+ * the elements of the tree as tags without the tokenizer, whose next tag would cancel that, so a
+ * code block whose first line is blank lost that line. An empty comment before the code's text
+ * cancels it instead; the sanitising step removes the comment.
+ */
+export function keepLeadingLineBreaks() {
+  return (tree: Root): undefined => {
+    const pending: Array<Root | RootContent> = [tree];
+    while (pending.length > 0) {
+      const node = pending.pop()!;
+      if (node.type === "element" && node.tagName === "pre") {
+        const code = node.children[0];
+        const text = code?.type === "element" ? code.children[0] : undefined;
+        if (code?.type === "element" && text?.type === "text" && /^\r?\n/.test(text.value)) {
+          code.children.unshift({ type: "comment", value: "" });
+        }
+      } else if ("children" in node) {
+        pending.push(...node.children);
+      }
+    }
+  };
+}
+
 // react-markdown assembles a new processor for every rendering, and the highlighter's set-up
 // registers all its grammars; made once here, its transform serves every rendering. No language
 // detection: an unlabelled block stays plain.
@@ -115,6 +140,7 @@ export interface RenderChainOptions {
 export function createRenderChain({ taskLines }: RenderChainOptions): RenderChain {
   const remarkPlugins: PluggableList = [remarkGfm, remarkMath, remarkFrontMatter];
   const rehypePlugins: PluggableList = [
+    keepLeadingLineBreaks,
     rehypeRaw,
     rehypeSlug,
     ...(taskLines ? [stampTaskLines] : []),

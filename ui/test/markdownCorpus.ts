@@ -39,6 +39,13 @@ export const corpus: Array<[string, string]> = [
   ["CRLF line endings", "# A\r\n\r\n- [ ] t\r\n\r\npara\r\n\r\n[r]: /r\r\n\r\nuse [r]\r\n"],
   ["a select left open at the end", "text\n\n<select>\n<option>one\n"],
   ["a text area left open at the end", "text\n\n<textarea>\nabc\n"],
+  ["a fence opened on a CRLF line among LF lines", "# A\r\n````ts\r\nlet a;\n\n/**\n * b\n */\n````\r\n\r\nafter\n"],
+  ["a fence left open in a list item", "- a\n- ```\n  b\n\n```\naaa\n~~~\n```\n\nlast\n"],
+  ["display math left open in a list item", "- $$\n  b\n\nx\n\n1. - ~~~\n     c\n\ny\n"],
+  ["a list item's open fence before a fence of the document", "- a\n\n  ```\n  b\n\nx\n\n```\ncode\n\n# h\n```\n\nz\n"],
+  ["a list item's open pre before a fence of the document", "- a\n\n  <pre>\n  b\n\nx\n\n```\n</pre>\n\n# h\n```\n\nz\n"],
+  ["fences in nested list items", "1. a\n\n   - ```\n     b\n\n   c\n\nd\n\n- x\n  - ~~~\n    y\n\n      z\n\n  w\n\n    ~~~\n\ne\n"],
+  ["lone carriage returns", "a\r\r```\r\rb\n\n# c\n\nd\r\re\n"],
 ];
 
 // Generated texts mixing every construct in many orders.
@@ -100,6 +107,10 @@ export const footnoteCorpus: Array<[string, string]> = [
   ["a definition inside a definition", "x[^a]\n\n[^a]: outer\n\n    [^b]: nested [^b]\n\ny[^b]\n"],
   ["front matter", "---\ntitle: x\n---\n\nx[^a]\n\n[^a]: n\n"],
   ["a link label that looks like a note", "[^a b]: /link\n\n[^a b] is a link; [^c] a call.\n\n[^c]: note\n"],
+  [
+    "fences opened on a note's first line, blank lines at their ends",
+    "Call[^a], call[^b], call[^c].\n\n[^a]: ```\n\n\nAfter.\n\n[^b]: - $$\n      x\n\n\nThen.\n\n[^c]: > ~~~\n    > y\n\nEnd[^a].\n",
+  ],
 ];
 
 /** Real documents that hold footnotes: the manuals of the packages that render them. */

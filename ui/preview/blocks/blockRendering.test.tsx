@@ -1,62 +1,8 @@
-import { renderToStaticMarkup } from "react-dom/server";
-import Markdown from "react-markdown";
 import { describe, expect, it } from "vitest";
-import { createPreviewOverrides } from "../previewOverrides";
-import { previewChain } from "../renderChain";
-import { BlockSession, type LaidOutBlock } from "./blockSession";
-import { blockComponents, BlockList } from "./PageBlocks";
-import type { RenderedBlock } from "./protocol";
-import type { PageBlock } from "./renderClient";
 import { commonMarkText, frontMatterCases } from "../../test/frontMatterCases";
-import { MIN_BLOCK_CHARS, splitBlocks } from "./splitBlocks";
 import { corpus, filler, footnoteCorpus, footnoteReadmes, footnotedPackageDocuments, generated } from "../../test/markdownCorpus";
-
-const components = createPreviewOverrides({
-  basePath: "/notes",
-  toggleTask: () => {},
-  scroller: { current: null },
-});
-const placedComponents = blockComponents(components);
-
-/** The page as the whole-document rendering draws it. */
-function wholeHtml(text: string): string {
-  return renderToStaticMarkup(
-    <Markdown {...previewChain} components={components}>
-      {text}
-    </Markdown>,
-  );
-}
-
-/** A page rendered block by block, kept across texts as a preview keeps it. */
-function blockPage(minChars = 0) {
-  // Every possible cut by default, so that each is checked.
-  const session = new BlockSession(minChars);
-  const cache = new Map<number, RenderedBlock>();
-  let generation = 0;
-  let rendered = 0;
-  return {
-    /** Renders `text` and answers the page's HTML and how many blocks had to be rendered. */
-    render(text: string): { html: string; renderedBlocks: number; blocks: number } {
-      let layout: LaidOutBlock[] = [];
-      rendered = 0;
-      void session.render(text, ++generation, {
-        post(update) {
-          if (update.failed) throw new Error("the text failed to render");
-          if (update.layout) layout = update.layout;
-          for (const [key, block] of update.rendered) cache.set(key, block);
-          rendered += update.rendered.length;
-        },
-      });
-      const blocks: PageBlock[] = layout.map((place) => ({ ...place, block: cache.get(place.key)! }));
-      const html = renderToStaticMarkup(<BlockList blocks={blocks} components={placedComponents} />);
-      return { html, renderedBlocks: rendered, blocks: layout.length };
-    },
-  };
-}
-
-function blockHtml(text: string, minChars = 0): string {
-  return blockPage(minChars).render(text).html;
-}
+import { blockHtml, blockPage, wholeHtml } from "../../test/previewPages";
+import { MIN_BLOCK_CHARS, splitBlocks } from "./splitBlocks";
 
 describe("a page rendered block by block", () => {
   it.each(corpus)("draws %s exactly as the whole-document rendering", (_name, text) => {
@@ -65,6 +11,29 @@ describe("a page rendered block by block", () => {
 
   it.each([1, 2, 3, 4, 5, 6, 7, 8])("draws generated text %i exactly as the whole-document rendering", (seed) => {
     const text = generated(seed);
+    expect(blockHtml(text)).toBe(wholeHtml(text));
+  });
+
+  // Definitions whose uses in other blocks must resolve as in the whole document.
+  it.each<[string, string]>([
+    ["above a backtick fence", "[guide]: https://example.com\n```sh\nls\n```\n\n# Later\n\nUse [guide].\n"],
+    ["above a tilde fence", "[guide]: https://example.com\n~~~\nx\n~~~\n\n## Later\n\nUse [guide].\n"],
+    ["above display math", "[guide]: https://example.com\n$$\nx\n$$\n\n## Later\n\nUse [guide].\n"],
+    ["above a comment", "[guide]: https://example.com\n<!--\nx\n-->\n\n## Later\n\nUse [guide].\n"],
+    ["above a pre", "[guide]: https://example.com\n<pre>\nx\n</pre>\n\n## Later\n\nUse [guide].\n"],
+    ["above a div", "[guide]: https://example.com\n<div>\nx\n</div>\n\n## Later\n\nUse [guide].\n"],
+    ["in a block quote", "[foo]\n\n> [foo]: /url\n"],
+    ["in a block quote before a later duplicate", "[foo]\n\n> [foo]: /first\n\n[foo]: /second\n\n[foo]\n"],
+    ["indented four spaces in a list item", "- a\n\n    [foo]: /url\n\n[foo]\n"],
+    ["in a list item's first line", "1.   [foo]: /url\n\n[foo]\n"],
+    ["right after a heading", "# Head\n[foo]: /url\n\n[foo]\n"],
+    ["right after a closing fence", "```\nx\n```\n[foo]: /url\n\n[foo]\n"],
+    ["with a label over two lines", "[Foo\n  bar]: /url\n\n[foo bar]\n"],
+    ["matched by case folding", "[\u1E9E]\n\n[SS]: /url\n"],
+    ["used by a label over two lines in a block quote", "> see [Foo\n> bar]\n\n[foo bar]: /url\n"],
+    ["with escapes in its label", "[foo][ref\\[]\n\n[ref\\[]: /uri\n\n[bar\\\\]: /uri\n\n[bar\\\\]\n"],
+    ["with a title over lines and escapes", "[a]\n\n> [a]: <b\\>c&amp;d> 'x\n> y \\' &#10;z'\n"],
+  ])("resolves references to a definition %s", (_name, text) => {
     expect(blockHtml(text)).toBe(wholeHtml(text));
   });
 
@@ -93,6 +62,17 @@ describe("a page rendered block by block", () => {
     expect(change.html).toBe(wholeHtml(withDefinition));
     expect(change.html).toContain('href="https://far.example"');
     expect(change.renderedBlocks).toBeLessThanOrEqual(3);
+  });
+
+  it("renders only its own block when a definition that a first one overrides changes", () => {
+    const filler = "filler paragraph\n\n".repeat(10);
+    const text = (target: string) => `Use [a].\n\n${filler}[a]: /first\n\n${filler}[a]: ${target}\n\nAgain [a].\n`;
+    const page = blockPage();
+    page.render(text("/second"));
+    const change = page.render(text("/third"));
+    expect(change.html).toBe(wholeHtml(text("/third")));
+    expect(change.html).not.toContain("/third");
+    expect(change.renderedBlocks).toBe(1);
   });
 
   it("keeps the rest of the document inside a fence that is opened and not closed", () => {

@@ -12,7 +12,8 @@ import {
   type OpenEnd,
   type PlacedNotes,
 } from "./renderBlock";
-import { MIN_BLOCK_CHARS, normaliseLabel, resplitBlocks, splitBlocks, type SourceBlock, type SplitText } from "./splitBlocks";
+import { definitionsIn, mayDefine, referencesIn, type BlockDefinition } from "./blockDefinitions";
+import { MIN_BLOCK_CHARS, resplitBlocks, splitBlocks, type SourceBlock, type SplitText } from "./splitBlocks";
 
 /** A block of the page: which rendering it shows and where its source starts. */
 export interface LaidOutBlock {
@@ -71,8 +72,6 @@ export interface RenderPacing {
    */
   pause?: () => Promise<boolean> | null;
 }
-
-const REFERENCE = /\[((?:[^[\]\\]|\\.){1,999})\]/g;
 
 /**
  * Texts at least this long render their blocks only when asked: rendering all of a document of
@@ -191,8 +190,8 @@ export class BlockSession {
   private previous: SplitText = { text: "", blocks: [] };
   private previousMinChars = 0;
   private nextKey = 1;
-  // Labels referred to by a block's text, kept while the block exists.
-  private referencesByText = new Map<string, Set<string>>();
+  // What the definitions of a block's text and its references are, kept while the block exists.
+  private labelsByText = new Map<string, BlockLabels>();
   // Heading texts read from a block's source, kept while the block exists.
   private headingsByText = new Map<string, string[] | null>();
   // The footnotes a block's text defines and may call, kept while the block exists.
@@ -354,7 +353,7 @@ export class BlockSession {
     this.layoutKeys = [];
     this.layout = [];
     this.footnotes = null;
-    this.referencesByText.clear();
+    this.labelsByText.clear();
     this.headingsByText.clear();
     this.definedByText.clear();
     this.mentionsByText.clear();
@@ -527,39 +526,64 @@ export class BlockSession {
     return { defined, defining, stubs };
   }
 
-  // Each block with the definitions of other blocks that it may refer to.
+  // Each block with the first definitions of the labels it may refer to that other blocks hold,
+  // in document order. Finding a block's definitions
+  // takes a parse, so only blocks that may define a label another block refers to are parsed:
+  // the first text of a long document is not parsed whole.
   private sourcesOf(blocks: SourceBlock[]): BlockSource[] {
-    const defining = new Map<string, number[]>();
-    blocks.forEach((block, index) => {
-      for (const label of block.labels) {
-        const list = defining.get(label) ?? [];
-        if (list[list.length - 1] !== index) list.push(index);
-        defining.set(label, list);
-      }
+    const labelsByText = new Map<string, BlockLabels>();
+    const facts = blocks.map((block) => {
+      const known = labelsByText.get(block.text) ?? this.labelsByText.get(block.text) ?? { mayDefine: mayDefine(block.text) };
+      labelsByText.set(block.text, known);
+      return known;
     });
-    if (defining.size === 0) {
-      this.referencesByText.clear();
-      return blocks.map((block) => ({ before: "", text: block.text, after: "" }));
-    }
+    this.labelsByText = labelsByText;
+    const plain = () => blocks.map((block) => ({ before: "", text: block.text, after: "" }));
+    const definable = new Set(facts.flatMap((fact) => [...fact.mayDefine]));
+    if (definable.size === 0) return plain();
 
-    const references = new Map<string, Set<string>>();
-    const sources = blocks.map((block, index) => {
-      let labels = references.get(block.text) ?? this.referencesByText.get(block.text);
-      if (!labels) labels = referencesIn(block.text);
-      references.set(block.text, labels);
-      const used = new Set<number>();
-      for (const label of labels) {
-        for (const other of defining.get(label) ?? []) if (other !== index) used.add(other);
-      }
-      const ordered = [...used].sort((a, b) => a - b);
-      return {
-        before: ordered.filter((other) => other < index).map((other) => blocks[other].definitions).join("\n\n"),
-        text: block.text,
-        after: ordered.filter((other) => other > index).map((other) => blocks[other].definitions).join("\n\n"),
-      };
+    // How many blocks refer to each label that some block may define.
+    const referring = new Map<string, number>();
+    const references = blocks.map((block, index) => {
+      const labels = (facts[index].references ??= referencesIn(block.text));
+      for (const label of labels) if (definable.has(label)) referring.set(label, (referring.get(label) ?? 0) + 1);
+      return labels;
     });
-    this.referencesByText = references;
-    return sources;
+    // The first definition of each label that a block refers to: where a label is defined twice,
+    // it counts. A block that may define a label is parsed only when another block refers to it:
+    // where that block alone refers to it, its own definition counts, and a later one, if it
+    // holds none, serves it as well.
+    const candidates = new Map<string, number[]>();
+    facts.forEach((fact, index) => {
+      for (const label of fact.mayDefine) {
+        if (!referring.has(label)) continue;
+        const list = candidates.get(label);
+        if (list) list.push(index);
+        else candidates.set(label, [index]);
+      }
+    });
+    const first = new Map<string, { index: number; source: string }>();
+    for (const [label, indices] of candidates) {
+      for (const index of indices) {
+        if (referring.get(label)! <= (references[index].has(label) ? 1 : 0)) continue;
+        const definition = (facts[index].definitions ??= definitionsIn(blocks[index].text)).find((found) => found.label === label);
+        if (definition) {
+          first.set(label, { index, source: definition.source });
+          break;
+        }
+      }
+    }
+    if (first.size === 0) return plain();
+
+    return blocks.map((block, index) => {
+      const before: Array<[number, string]> = [];
+      const after: Array<[number, string]> = [];
+      for (const label of references[index]) {
+        const definition = first.get(label);
+        if (definition && definition.index !== index) (definition.index < index ? before : after).push([definition.index, definition.source]);
+      }
+      return { before: inOrder(before), text: block.text, after: inOrder(after) };
+    });
   }
 }
 
@@ -580,14 +604,26 @@ function withFootnoteStubs(sources: BlockSource[], stubs: string[]): BlockSource
 // A task box, which notes may hold.
 const TASK_BOX = /\[[ xX]\]/;
 
-function contextId(source: BlockSource): string {
-  return `${source.before}\u0000${source.text}\u0000${source.after}`;
+// Definitions by the index of their block, as lines in document order: the same definitions
+// make the same text, however the labels came.
+function inOrder(definitions: Array<[number, string]>): string {
+  if (definitions.length === 0) return "";
+  return definitions
+    .sort(([a, first], [b, second]) => a - b || (first < second ? -1 : first > second ? 1 : 0))
+    .map(([, source]) => source)
+    .join("\n");
 }
 
-// Every bracketed text of a block, normalised as a label: what it may refer to.
-function referencesIn(text: string): Set<string> {
-  const labels = new Set<string>();
-  if (!text.includes("]")) return labels;
-  for (const match of text.matchAll(REFERENCE)) labels.add(normaliseLabel(match[1]));
-  return labels;
+// What a block's text may define and refers to, each found once.
+interface BlockLabels {
+  /** Labels the block may define, found without a parse. */
+  mayDefine: Set<string>;
+  /** Labels the block may refer to; found once some block may define a label. */
+  references?: Set<string>;
+  /** The block's definitions; found once another block may refer to one of them. */
+  definitions?: BlockDefinition[];
+}
+
+function contextId(source: BlockSource): string {
+  return `${source.before}\u0000${source.text}\u0000${source.after}`;
 }

@@ -49,6 +49,8 @@ describe("reading heading texts from a block's source", () => {
     ["a setext underline", "Title\n====="],
     ["a dash line under text", "Title\n---"],
     ["a rule and a heading underline", "---\nFoo\n---"],
+    ["a setext underline in a quote", "> Title\n> -----"],
+    ["a setext underline in a quoted list", "> - Title\n>   ==="],
     ["an indented fence", "- a\n\n  ```\n  # x\n  ```"],
     ["a backtick left open", "# a `b"],
     ["a double backtick span", "# ``a``"],

@@ -11,7 +11,8 @@ const ATX_HEADING = /^ {0,3}(#{1,6})(?=[ \t]|$)(.*)$/;
 const HASH_AFTER_MARKS = /^[ \t>*+\-\d.)]*#/;
 const FENCE_AT_LINE_START = /^(`{3,}|~{3,})(.*)$/;
 const FENCE_ANYWHERE = /^[ \t>*+\-\d.)]*(`{3,}|~{3,})/;
-const SETEXT_UNDERLINE = /^ {0,3}(=+|-+)[ \t]*$/;
+// After container marks too: a quote or list item may hold the heading it underlines.
+const SETEXT_UNDERLINE = /^[ \t>]*(=+|-+)[ \t]*$/;
 // Characters whose meaning in a heading's text (emphasis, links, math, escapes, entities, raw
 // HTML, strike-through) would make the rendered text differ from the source.
 const MARKUP = /[\\_[\]!<>&$~\u0000]/;

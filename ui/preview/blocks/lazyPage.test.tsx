@@ -1,59 +1,13 @@
-import { renderToStaticMarkup } from "react-dom/server";
-import Markdown from "react-markdown";
 import { afterEach, describe, expect, it } from "vitest";
 import { footnoteCorpus, footnoteReadmes, generated } from "../../test/markdownCorpus";
-import { createPreviewOverrides } from "../previewOverrides";
-import { previewChain } from "../renderChain";
+import { lazyBlockPage as lazyPage, wholeHtml } from "../../test/previewPages";
+import { linesOf } from "../lineBreaks";
 import { BlockSession, LAZY_TEXT_CHARS, type LaidOutBlock } from "./blockSession";
 import { createInlineRenderer } from "./inlineRenderer";
-import { linesOf } from "../lineBreaks";
-import { blockComponents, BlockList, placesOf } from "./PageBlocks";
-import type { RenderedBlock, RenderRequest } from "./protocol";
-import { openRenderSession, useRenderer, type PageBlock, type RenderedPage } from "./renderClient";
+import { placesOf } from "./PageBlocks";
+import type { RenderRequest } from "./protocol";
+import { openRenderSession, useRenderer, type RenderedPage } from "./renderClient";
 import { blockHolding } from "./WindowedPage";
-
-const components = createPreviewOverrides({ basePath: "/notes", toggleTask: () => {}, scroller: { current: null } });
-const placedComponents = blockComponents(components);
-
-const wholeHtml = (text: string) =>
-  renderToStaticMarkup(
-    <Markdown {...previewChain} components={components}>
-      {text}
-    </Markdown>,
-  );
-
-/** A session that renders every text lazily, and the page it has sent so far. */
-function lazyPage() {
-  const session = new BlockSession(0, 0, 0);
-  const cache = new Map<number, RenderedBlock>();
-  let layout: LaidOutBlock[] = [];
-  let generation = 0;
-  let rendered: number[] = [];
-  const post = {
-    post(update: { layout?: LaidOutBlock[]; rendered: Array<[number, RenderedBlock]>; failed?: boolean }) {
-      if (update.failed) throw new Error("the text failed to render");
-      if (update.layout) layout = update.layout;
-      for (const [key, block] of update.rendered) {
-        cache.set(key, block);
-        rendered.push(key);
-      }
-    },
-  };
-  const blocks = (): PageBlock[] => layout.map((place) => ({ ...place, block: cache.get(place.key) ?? null }));
-  return {
-    render(text: string) {
-      rendered = [];
-      void session.render(text, ++generation, post);
-      return { blocks: blocks(), rendered };
-    },
-    want(from: number, to: number) {
-      rendered = [];
-      void session.renderRange(from, to, generation, post);
-      return { blocks: blocks(), rendered };
-    },
-    html: () => renderToStaticMarkup(<BlockList blocks={blocks()} components={placedComponents} />),
-  };
-}
 
 // Sections with the same headings again and again, so that each id depends on all before it.
 const sections = Array.from({ length: 60 }, (_, n) => `# Intro\n\nSection ${n} text.\n\n## Notes \`n${n % 3}\`\n\n- item ${n}\n`).join("\n");

@@ -21,12 +21,24 @@ describe("splitBlocks", () => {
     ["front matter closed by three dots", "---\na: 1\n...\n\nbody\n\n---\n\nmore", [1, 5, 9]],
     ["a first rule is no front matter", "---\n\nbody\n\n---\n\nmore", [1, 3, 7]],
     ["a block never closed is no front matter", "---\na: 1\n\nb: 2\n", [1, 4]],
+    ["front matter with CRLF line ends", "---\r\na: 1\r\n---\r\n\r\nbody\r\n\r\nmore", [1, 5, 7]],
+    ["front matter whose lines end in a carriage return alone", "---\ra: 1\r---\r\r- [ ] task\r\rmore", [1, 5, 7]],
     ["a rule line never starts a block", "a\n\n---\n\nb", [1, 5]],
     ["HTML left open", "<div>\n\n*x*\n\n</div>\n\nafter", [1, 7]],
     ["a comment over blank lines", "<!--\n\nx\n\n-->\n\nafter", [1, 7]],
     ["a tag inside inline code does not hold", "`<div>` a\n\nb", [1, 3]],
     ["footnotes are cut like any text", "a[^1]\n\nb\n\n[^1]: note", [1, 3, 5]],
     ["no cut inside a footnote's definition", "[^1]: note\n\n    more\n\n- [ ] x\n\nb", [1, 5, 7]],
+    ["no cut right after a note whose fence is left open", "x[^1]\n\n[^1]: ```\n\n\nb\n\nc", [1, 3, 8]],
+    ["no cut right after a note whose list's fence is left open", "[^1]: - ```\n      a\n\nb\n\nc", [1, 6]],
+    ["a fence of a note in a block quote ends with the quote", "> [^1]: ```\n>     a\n\nb\n\nc", [1, 4, 6]],
+    ["a fence of a block quote ends with the quote", "> ```\n> a\n\nb\n\nc", [1, 4, 6]],
+    ["a fence closed in a list item", "- ```\n  a\n  ```\n\nb\n\nc", [1, 5, 7]],
+    ["no cut right after a list item whose fence is left open", "- ```\n  a\n\nb\n\nc", [1, 6]],
+    ["a list item's fence left open before a fence of the document", "- a\n\n  ```\n\nb\n\n```\n\nc\n```\n\nd", [1, 7, 12]],
+    ["a fence in a list item that may have ended is read both ways", "- a\nlazy\n\n  ```\n\nx\n\n```\n\ny\n```\n\nz", [1]],
+    ["a fence in a nested list item", "1. a\n\n   - ```\n     b\n\n   c\n\nd\n\ne", [1, 8, 10]],
+    ["a fence opened on a line ending in CRLF", "a\r\n\r\n```\r\n\nb\n```\n\nc", [1, 3, 8]],
   ])("%s", (_name, text, expected) => {
     expect(starts(text)).toEqual(expected);
   });
@@ -53,13 +65,6 @@ describe("splitBlocks", () => {
     const text = "---\nx: 1\n---\n\n# A\r\n\r\npara\n\n\n- a\n\n- b\n\n```\n\n```\n\nend";
     expect(splitBlocks(text, 0).map((block) => block.text).join("")).toBe(text);
   });
-
-  it("lists the definitions of each block with their labels", () => {
-    const [first, second] = splitBlocks("[One]: /1\n[two  words]: /2 \"t\"\n\ntext [x]: /no", 0);
-    expect(first.labels).toEqual(["one", "two words"]);
-    expect(first.definitions).toBe('[One]: /1\n[two  words]: /2 "t"');
-    expect(second.labels).toEqual([]);
-  });
 });
 
 describe("resplitBlocks", () => {
@@ -67,6 +72,7 @@ describe("resplitBlocks", () => {
   const pieces = [
     "x", "\n", "\n\n", "# Head\n\n", "```\n", "~~~\n\n", "$$\n", "<div>\n\n", "</div>\n", "<!--\n\n",
     "-->\n", "- item\n\n", "  indented\n", "[ref]: /target\n", "---\n", "\r\n", "text [ref] more\n\n",
+    "- ```\n", "  ```\n", "> ```\n", "  <pre>\n", "\r",
   ];
   const paragraphs = Array.from({ length: 160 }, (_, n) =>
     [`Paragraph ${n} ${"word ".repeat(n % 9)}`, n % 7 === 0 ? "```\ncode\n\n```" : "", n % 11 === 0 ? "- a\n\n- b" : ""]
@@ -123,11 +129,6 @@ describe("resplitBlocks", () => {
     expect(noted.slice(0, -1)).toEqual(previous.blocks.slice(0, -1));
     const without = `${base}\nno note\n`;
     expect(resplitBlocks({ text: withNote, blocks: noted }, without, 300)).toEqual(splitBlocks(without, 300));
-  });
-
-  it("reads no footnote's definition as a link's", () => {
-    const blocks = splitBlocks("[^note]: https://a.example\n\n[link]: /b\n\n[^two words]: /c\n", 0);
-    expect(blocks.map((block) => block.labels)).toEqual([[], ["link"], ["^two words"]]);
   });
 
   it("keeps the blocks away from an edit", () => {

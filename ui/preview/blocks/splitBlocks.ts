@@ -1,6 +1,5 @@
 import { commonEnds } from "../../editor/commonEnds";
 import { findFrontMatter, frontMatterReach } from "../../text/frontMatter";
-import { countLineBreaks } from "../lineBreaks";
 
 /** One stretch of a document that renders the same on its own as inside the whole text. */
 export interface SourceBlock {
@@ -10,14 +9,6 @@ export interface SourceBlock {
   start: number;
   /** 1-based line of the document on which the block starts. */
   line: number;
-  /**
-   * The link reference definitions of the block, as source paragraphs joined by blank lines
-   * (empty when it has none). Other blocks render with them, as references resolve across the
-   * whole document.
-   */
-  definitions: string;
-  /** The labels those definitions define, normalised (white space collapsed, lower case). */
-  labels: string[];
 }
 
 // A fence of code or display math; `char` is "`", "~" or "$".
@@ -35,13 +26,11 @@ interface Fence {
 export const MIN_BLOCK_CHARS = 800;
 
 const BLANK = /^[ \t]*\r?$/;
-const CODE_FENCE = /^ {0,3}(`{3,}|~{3,})(.*)$/;
+const CODE_FENCE = /^ {0,3}(`{3,}|~{3,})(.*)\r?$/;
 const MATH_FENCE = /^ {0,3}(\${2,})([^$]*)$/;
 const LIST_ITEM = /^ {0,3}(?:[-+*]|\d{1,9}[.)])(?:[ \t]|\r?$)/;
+// A line that may open front matter: a block rendered alone must not start with one.
 const FRONT_MATTER_FENCE = /^(?:-{3}|\+{3})[ \t]*\r?$/;
-const DEFINITION_START = /^ {0,3}\[(?:[^\\[\]]|\\.){1,999}\]:/;
-// A footnote's definition, which is no link's: its label holds no white space.
-const FOOTNOTE_START = /^ {0,3}\[\^(?:\\[\\[\]]|[^[\]\s])+\]:/;
 
 // Raw HTML kinds that run past blank lines until their end marker, with that marker.
 const RAW_HTML_RUNS: ReadonlyArray<[RegExp, RegExp]> = [
@@ -71,9 +60,10 @@ const LEAKING_INLINE = new Set(
 /**
  * Cuts `text` into blocks that each render exactly as they do within the whole document, so a
  * change re-renders only the block it falls in. Blocks are at least `minChars` long where the
- * text allows. A cut is made only before a line that starts in
- * the first column after a blank line, and never inside a fence, display math, front matter or
- * raw HTML still open, nor between the items of a list.
+ * text allows. A cut is made only before a line that starts in the first column after a blank
+ * line, and never inside a fence, display math, front matter or raw HTML still open, nor where
+ * one inside a list item, a footnote's note or a block quote may still be open or has just been
+ * closed by that line, nor between the items of a list.
  */
 export function splitBlocks(text: string, minChars = MIN_BLOCK_CHARS): SourceBlock[] {
   return cutFrom(text, 0, 1, minChars, null).blocks;
@@ -128,7 +118,7 @@ export function resplitBlocks(previous: SplitText, text: string, minChars = MIN_
   // New blocks get a copy of their text: sharing the whole text would keep every version of it
   // alive for as long as one of its blocks stays unchanged.
   for (const block of cut.blocks) {
-    result.push({ ...block, text: ownCopy(block.text), definitions: ownCopy(block.definitions) });
+    result.push({ ...block, text: ownCopy(block.text) });
   }
   if (cut.stoppedAt === null) return result;
 
@@ -160,26 +150,25 @@ function cutFrom(
   const blocks: SourceBlock[] = [];
   let blockStart = from;
   let blockLine = firstLine;
-  let definitionParagraphs: string[] = [];
-  let definition: string[] | null = null;
 
-  let fence: Fence | null = null;
-  let rawRunEnd: RegExp | null = null;
-  let htmlBlock = false;
-  let openTags = new Map<string, number>();
+  // What may be open where the line being read starts. A line that opens a fence or raw HTML
+  // inside a list item, or at the top of the document, depending on where the list ends, is read
+  // both ways: a cut is made only where every reading has nothing open.
+  let readings: Reading[] = [CLOSED];
   let hasListItem = false;
+  // Whether a list item may still be open: one began since the last line that ended every list.
+  let inList = false;
   let previousBlank = true;
 
   let lineNumber = firstLine - 1;
   let at = from;
 
-  if (from === 0) {
-    // Front matter belongs to the first block, whatever it holds.
-    const frontMatter = findFrontMatter(text);
-    if (frontMatter) {
-      at = frontMatter.end;
-      lineNumber = countLineBreaks(text, 0, at);
-    }
+  // Front matter belongs to the first block, whatever it holds. Its lines end where the
+  // parser's do, as the lines below are read.
+  const frontMatterEnd = from === 0 ? (findFrontMatter(text)?.end ?? 0) : 0;
+  while (at < frontMatterEnd) {
+    at = lineEnd(text, at) + 1;
+    lineNumber++;
   }
 
   while (at <= text.length) {
@@ -187,71 +176,201 @@ function cutFrom(
     const line = text.slice(at, end);
     lineNumber++;
     const blank = BLANK.test(line);
+    const column0 = !blank && line[0] !== " " && line[0] !== "\t";
+    const listItem = !blank && LIST_ITEM.test(line);
+    // A line of the document's own in every reading, rather than the content of a fence.
+    const own = readings.every((reading) => !reading.fence && !reading.rawRunEnd);
 
-    if (fence) {
-      if (closesFence(line, fence)) fence = null;
-    } else if (rawRunEnd) {
-      if (rawRunEnd.test(line)) rawRunEnd = null;
-      countTags(line, openTags, true);
-    } else if (blank) {
-      htmlBlock = false;
-      if (definition) {
-        definitionParagraphs.push(definition.join("\n"));
-        definition = null;
-      }
-    } else {
-      const column0 = line[0] !== " " && line[0] !== "\t";
+    if (own && previousBlank && column0) {
+      // Nothing that began before the blank line goes on past a line in the first column.
+      if (!listItem) inList = false;
       const mayCut =
-        previousBlank &&
-        column0 &&
         longEnough(at - blockStart, line, minChars) &&
-        !anyOpen(openTags) &&
+        readings.every(isClosed) &&
         !FRONT_MATTER_FENCE.test(line) &&
-        !(hasListItem && LIST_ITEM.test(line));
+        !(hasListItem && listItem);
       if (mayCut) {
-        blocks.push(block(text.slice(blockStart, at), blockStart, blockLine, definitionParagraphs));
+        blocks.push({ text: text.slice(blockStart, at), start: blockStart, line: blockLine });
         if (stop?.(at)) return { blocks, stoppedAt: at, stoppedLine: lineNumber };
         blockStart = at;
         blockLine = lineNumber;
-        definitionParagraphs = [];
-        openTags = new Map();
+        readings = [CLOSED];
         hasListItem = false;
       }
-
-      if (definition) definition.push(line);
-      else if (previousBlank && DEFINITION_START.test(line) && !FOOTNOTE_START.test(line)) definition = [line];
-
-      if (LIST_ITEM.test(line)) hasListItem = true;
-      fence = opensFence(line);
-      if (!fence) {
-        const run = RAW_HTML_RUNS.find(([start]) => start.test(line));
-        if (run && !run[1].test(line.slice(line.indexOf("<") + 2))) rawRunEnd = run[1];
-        if (HTML_LINE.test(line)) htmlBlock = true;
-        countTags(line, openTags, htmlBlock);
-      }
     }
+    if (listItem && !readings.every((reading) => reading.fence || reading.rawRunEnd)) hasListItem = inList = true;
 
-    previousBlank = blank && !fence && !rawRunEnd;
+    if (readings.length === 1) {
+      readings = readLine(readings[0], line, { blank, column0, inList, previousBlank });
+    } else {
+      const next: Reading[] = [];
+      for (const reading of readings) {
+        for (const after of readLine(reading, line, { blank, column0, inList, previousBlank })) {
+          if (!next.some((known) => sameReading(known, after))) next.push(after);
+        }
+      }
+      readings = next;
+    }
+    previousBlank = blank && readings.every((reading) => !reading.fence && !reading.rawRunEnd);
     at = end + 1;
   }
 
-  if (definition) definitionParagraphs.push(definition.join("\n"));
-  blocks.push(block(text.slice(blockStart), blockStart, blockLine, definitionParagraphs));
+  blocks.push({ text: text.slice(blockStart), start: blockStart, line: blockLine });
   return { blocks, stoppedAt: null, stoppedLine: 0 };
 }
 
-function block(text: string, start: number, line: number, definitionParagraphs: string[]): SourceBlock {
-  return { text, start, line, ...definitionsOf(definitionParagraphs) };
+// One reading of the text so far: what is open where the next line starts.
+interface Reading {
+  /** A fence of the document (not of a list item or block quote) still open. */
+  fence: Fence | null;
+  /** The end marker of raw HTML of the document that runs past blank lines, still open. */
+  rawRunEnd: RegExp | null;
+  /**
+   * A fence or raw HTML inside a container may be open: in a block quote of the document, which
+   * ends at the next blank line, or in a list item or a footnote's note ("list"), which ends at
+   * the latest at a line in the first column that is no block quote's. The parser renders such a
+   * container's open fence with the blank lines at its end only where nothing follows, so no cut
+   * is made while it may be open, nor right after.
+   */
+  contained: "quote" | "list" | null;
+  /** The fence of a list item known to be open, and the column its item's content starts at. */
+  itemFence: { fence: Fence; column: number } | null;
+  /** The column at which the content of a list item known to be open starts. */
+  item: number | null;
+  /** The line before is in an HTML block: every tag of the line counts. */
+  htmlBlock: boolean;
+  /** Elements left open that the HTML parser would carry on into the next block. */
+  openTags: ReadonlyMap<string, number>;
+}
+
+const CLOSED: Reading = { fence: null, rawRunEnd: null, contained: null, itemFence: null, item: null, htmlBlock: false, openTags: new Map() };
+const QUOTE_LINE = /^ {0,3}>/;
+// What every fence, display math and raw HTML opening holds.
+const MAY_OPEN = /[`~$<]/;
+// A fence, display math or raw HTML opened after list markers, block quote markers, the label of
+// a footnote's note or indentation.
+const CONTAINED_OPENING = /^[ \t]*(?:(?:>|(?:[-+*]|\d{1,9}[.)])(?=[ \t])|\[\^(?:\\.|[^\\\]\s])+\]:)[ \t]*)*(?:`{3,}|~{3,}|\${2}|<(?:script|pre|style|textarea|!--|\?|!\[CDATA\[|![A-Za-z]))/i;
+// A list item's first line with content on it, the marker followed by one to four spaces.
+const ITEM_START = /^ {0,3}([-+*]|(\d{1,9})[.)])( {1,4})(?=[^ \t\r])/;
+const THEMATIC_BREAK = /^ {0,3}([-*_])(?:[ \t]*\1){2,}[ \t]*\r?$/;
+const LIST_MARKER = /^[ \t]*(?:[-+*]|\d{1,9}[.)])(?:[ \t]|\r?$)/;
+
+function isClosed(reading: Reading): boolean {
+  return !reading.fence && !reading.rawRunEnd && !reading.contained && !anyOpen(reading.openTags);
+}
+
+function sameReading(a: Reading, b: Reading): boolean {
+  if (a.fence?.char !== b.fence?.char || a.fence?.length !== b.fence?.length) return false;
+  if (a.rawRunEnd !== b.rawRunEnd || a.contained !== b.contained || a.htmlBlock !== b.htmlBlock || a.item !== b.item) return false;
+  if (a.itemFence?.column !== b.itemFence?.column || a.itemFence?.fence.char !== b.itemFence?.fence.char) return false;
+  if (a.itemFence?.fence.length !== b.itemFence?.fence.length || a.openTags.size !== b.openTags.size) return false;
+  for (const [name, count] of a.openTags) if (b.openTags.get(name) !== count) return false;
+  return true;
+}
+
+interface LineContext {
+  blank: boolean;
+  column0: boolean;
+  /** A list item may be open, so that an indented line may be part of it. */
+  inList: boolean;
+  /** The line before is blank, in every reading. */
+  previousBlank: boolean;
+}
+
+// The readings of the text after `line`, read from `reading`.
+function readLine(reading: Reading, line: string, context: LineContext): Reading[] {
+  if (reading.fence) return closesFence(line, reading.fence) ? [{ ...reading, fence: null }] : [reading];
+  if (reading.rawRunEnd) {
+    return [{ ...reading, rawRunEnd: reading.rawRunEnd.test(line) ? null : reading.rawRunEnd, openTags: withTags(line, reading.openTags, true) }];
+  }
+  if (context.blank) {
+    if (!reading.htmlBlock && reading.contained !== "quote") return [reading];
+    return [{ ...reading, htmlBlock: false, contained: reading.contained === "quote" ? null : reading.contained }];
+  }
+
+  // Inside the list item known to be open, its fence's lines are read against its content.
+  const indent = reading.item === null ? 0 : indentOf(line);
+  const inItem = reading.item !== null && indent >= reading.item;
+  if (reading.itemFence) {
+    if (inItem) {
+      const content = afterColumns(line, reading.itemFence.column);
+      return content !== null && closesFence(content, reading.itemFence.fence) ? [{ ...reading, contained: null, itemFence: null }] : [reading];
+    }
+    // The item ends (a fence takes no lazy lines), and its fence with it.
+    reading = { ...reading, contained: null, itemFence: null, item: null };
+  } else if (reading.item !== null && !inItem) {
+    reading = { ...reading, item: null };
+  }
+
+  const contained = context.column0 && line[0] !== ">" ? null : reading.contained;
+  // The line's text within the list item known to be open, and a list item it starts.
+  let item = reading.item;
+  let content = item === null ? line : afterColumns(line, item);
+  if (content !== null && LIST_MARKER.test(content)) {
+    const start = ITEM_START.exec(content);
+    // Certainly a list item: after a blank line, or one that may interrupt a paragraph.
+    const certain =
+      start !== null &&
+      !THEMATIC_BREAK.test(content) &&
+      !reading.htmlBlock &&
+      (context.previousBlank || start[2] === undefined || Number(start[2]) === 1);
+    item = certain ? (item ?? 0) + start[0].length : null;
+    content = certain ? content.slice(start[0].length) : null;
+  }
+  const itemFence = item !== null && content !== null ? opensFence(content) : null;
+  if (itemFence) return [{ ...reading, contained: "list", itemFence: { fence: itemFence, column: item! }, item }];
+
+  const fence = opensFence(line);
+  if (fence) {
+    const ofDocument = { ...reading, contained, fence, item: null };
+    return context.inList && !context.column0 ? [ofDocument, { ...reading, contained: "list", item }] : [ofDocument];
+  }
+  const htmlBlock = reading.htmlBlock || HTML_LINE.test(line);
+  const openTags = withTags(line, reading.openTags, htmlBlock);
+  const run = line.includes("<") ? RAW_HTML_RUNS.find(([open]) => open.test(line)) : undefined;
+  if (run && !run[1].test(line.slice(line.indexOf("<") + 2))) {
+    const ofDocument = { ...reading, contained, rawRunEnd: run[1], htmlBlock, openTags, item: null };
+    return context.inList && !context.column0 ? [ofDocument, { ...reading, contained: "list", htmlBlock, openTags, item }] : [ofDocument];
+  }
+  const opening = MAY_OPEN.test(line) && CONTAINED_OPENING.test(line);
+  if (!opening && contained === reading.contained && htmlBlock === reading.htmlBlock && openTags === reading.openTags && item === reading.item) {
+    return [reading];
+  }
+  return [{ ...reading, contained: opening ? containerOf(line, contained, context.inList) : contained, htmlBlock, openTags, item }];
+}
+
+// What holds a fence or raw HTML that `line` opens after container markers or indentation.
+function containerOf(line: string, contained: Reading["contained"], inList: boolean): Reading["contained"] {
+  return contained !== "list" && !inList && QUOTE_LINE.test(line) ? "quote" : "list";
+}
+
+// The column at which the line's text starts, a tab reaching the next multiple of four.
+function indentOf(line: string): number {
+  let column = 0;
+  for (const char of line) {
+    if (char === " ") column++;
+    else if (char === "\t") column += 4 - (column % 4);
+    else break;
+  }
+  return column;
+}
+
+// The line without its first `columns` columns, which must all be white space ending on that
+// column; null when they are not.
+function afterColumns(line: string, columns: number): string | null {
+  let column = 0;
+  let index = 0;
+  for (; column < columns; index++) {
+    if (line[index] === " ") column++;
+    else if (line[index] === "\t") column += 4 - (column % 4);
+    else return null;
+  }
+  return column === columns ? line.slice(index) : null;
 }
 
 // A string with the same text that holds its own characters rather than part of a longer text's.
 function ownCopy(text: string): string {
   return ` ${text}`.slice(1);
-}
-
-/** The normalised label of a reference or definition: white space collapsed, lower case. */
-export function normaliseLabel(label: string): string {
-  return label.replace(/[ \t\r\n]+/g, " ").trim().toLowerCase();
 }
 
 // Whether a block of `length` characters may end before `line`. Past the shortest length, a cut
@@ -266,24 +385,17 @@ function longEnough(length: number, line: string, minChars: number): boolean {
   return (hash & 3) === 0;
 }
 
-function definitionsOf(paragraphs: string[]): Pick<SourceBlock, "definitions" | "labels"> {
-  const labels: string[] = [];
-  for (const paragraph of paragraphs) {
-    // Each line of a run of definitions may open one.
-    for (const line of paragraph.split("\n")) {
-      const match = /^ {0,3}\[((?:[^\\[\]]|\\.){1,999})\]:/.exec(line);
-      if (match) labels.push(normaliseLabel(match[1]));
-    }
-  }
-  return { definitions: paragraphs.join("\n\n"), labels };
-}
-
+// Where the line that starts at `from` ends: at its line feed or, as the parser has it, at a
+// carriage return alone (one right before a line feed stays with the line).
 function lineEnd(text: string, from: number): number {
-  const end = text.indexOf("\n", from);
-  return end < 0 ? text.length : end;
+  const feed = text.indexOf("\n", from);
+  const end = feed < 0 ? text.length : feed;
+  const carriageReturn = text.slice(from, end).indexOf("\r");
+  return carriageReturn >= 0 && carriageReturn < end - from - 1 ? from + carriageReturn : end;
 }
 
 function opensFence(line: string): Fence | null {
+  if (!MAY_OPEN.test(line)) return null;
   const code = CODE_FENCE.exec(line);
   if (code) {
     // A backtick fence's info string may not hold a backtick (the line is then inline code).
@@ -299,22 +411,27 @@ function closesFence(line: string, fence: Fence): boolean {
   return match !== null && match[1][0] === fence.char && match[1].length >= fence.length;
 }
 
-function countTags(line: string, open: Map<string, number>, allTags: boolean): void {
-  if (!line.includes("<")) return;
+// `open` with the tags of `line` counted: every tag in an HTML block, else only those that
+// outlive a paragraph.
+function withTags(line: string, open: ReadonlyMap<string, number>, allTags: boolean): ReadonlyMap<string, number> {
+  if (!line.includes("<")) return open;
   const source = line.includes("`") ? line.replace(CODE_SPAN, "") : line;
+  let counted: Map<string, number> | null = null;
   for (const [, closing, rawName] of source.matchAll(TAG)) {
     const name = rawName.toLowerCase();
     if (VOID_ELEMENTS.has(name) || (!allTags && !LEAKING_INLINE.has(name))) continue;
-    const count = open.get(name) ?? 0;
+    counted ??= new Map(open);
+    const count = counted.get(name) ?? 0;
     if (closing) {
-      if (count > 0) open.set(name, count - 1);
+      if (count > 0) counted.set(name, count - 1);
     } else {
-      open.set(name, count + 1);
+      counted.set(name, count + 1);
     }
   }
+  return counted ?? open;
 }
 
-function anyOpen(open: Map<string, number>): boolean {
+function anyOpen(open: ReadonlyMap<string, number>): boolean {
   for (const count of open.values()) if (count > 0) return true;
   return false;
 }

@@ -1,0 +1,3 @@
+import { realDocumentsSuite } from "./realDocumentsSuite";
+
+realDocumentsSuite(1, 2);

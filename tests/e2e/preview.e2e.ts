@@ -131,15 +131,16 @@ describe("opening documents", () => {
       `# ${title}\n\n${Array.from({ length: 150 }, (_, i) => `Line ${i + 1} of ${title}.`).join("\n\n")}\n`;
     await openFromTopBar(a, put(path.join(folder, "first.md"), long("First")));
     await waitFor("the first page", async () => (await a.browser.execute(() => document.querySelector("article h1")?.textContent)) === "First");
-    // Scrolled on until the source has followed: a freshly opened document's halves take a
-    // moment before they scroll together.
-    let step = 0;
+    // The wheel turned over the preview until the source has followed: a freshly opened
+    // document's halves take a moment before they scroll together.
+    const box = await a.browser.execute(() => {
+      const rect = document.querySelector("article.markdown-body")!.parentElement!.getBoundingClientRect();
+      return { x: rect.left + rect.width / 2, y: rect.top + rect.height / 2 };
+    });
+    const window = a.window();
+    xdotool("mousemove", String(Math.round(window.x + box.x)), String(Math.round(window.y + box.y)));
     await waitFor("the source to follow", async () => {
-      step += 1;
-      await a.browser.execute((top: number) => {
-        document.querySelector("article.markdown-body")!.parentElement!.scrollTo({ top, behavior: "instant" });
-      }, 2000 + (step % 2) * 100);
-      await sleep(200);
+      xdotool("click", "--repeat", "5", "--delay", "30", "5");
       return (await scrollTops(a)).source > 0;
     });
 

@@ -45,7 +45,7 @@ export function startScrollSync(
   // (its scroll bar included), and whether a button is still held there.
   let handAt = Number.NEGATIVE_INFINITY;
   let handHeld = false;
-  const readerScrolls = (_preview: HTMLElement) => handHeld || performance.now() - handAt <= HAND_SCROLL_MS;
+  const readerScrolls = () => handHeld || performance.now() - handAt <= HAND_SCROLL_MS;
 
   const follow = (side: Side, from: HTMLElement, to: HTMLElement) => {
     // A jump that places both sides itself (the outline's) must not be undone by the sync.
@@ -54,7 +54,7 @@ export function startScrollSync(
     // The preview keeping what is in view in place while its layout changes is not the reader
     // scrolling it: the source stays, and keeps its lead. Nor is any move of the preview that
     // no hand on it began: the page draws, corrects and settles itself.
-    if (side === "preview" && (wasCorrection(from) || !readerScrolls(from))) return;
+    if (side === "preview" && (wasCorrection(from) || !readerScrolls())) return;
     const echo = written.get(from);
     written.delete(from);
     if (echo !== undefined && Math.abs(from.scrollTop - echo) <= 1) return;

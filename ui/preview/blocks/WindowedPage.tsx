@@ -112,13 +112,14 @@ export const WindowedPage = memo(function WindowedPage({ blocks, components, scr
     const visible = clampRange(needed, blocks.length);
     setRange((current) => {
       if (current.from === clamped.from && current.to === clamped.to) return current;
-      // The drawn blocks still cover the visible part and half a screen around it: drawing others now would only move the
-      // view by the few pixels the margins around a space differ by, and draw again, in turn.
+      // The drawn blocks still cover the visible part and half a screen around it: drawing
+      // others now would only move the view by the few pixels the margins around a space
+      // differ by, and draw again, in turn.
       const drawn = clampRange(current, blocks.length);
       const covers = drawn.from <= visible.from && drawn.to >= visible.to;
       const wasteful = drawn.to - drawn.from > 2 * (clamped.to - clamped.from) + 2;
       if (covers && !wasteful) return current;
-      anchor.current = atPageEnd(scroller.current) ? PAGE_END : anchorOf(list.current, scroller.current);
+      anchor.current = heldPlace(list.current, scroller.current);
       return clamped;
     });
   }, [rangeInView, blocks.length, scroller]);
@@ -266,7 +267,7 @@ export const WindowedPage = memo(function WindowedPage({ blocks, components, scr
     const next = () => {
       if (changed) {
         // The spaces above the view change with the heights learnt: what the reader looks at stays.
-        anchor.current = atPageEnd(view) ? PAGE_END : anchorOf(list.current, view);
+        anchor.current = heldPlace(list.current, view);
         setMeasures((count) => count + 1);
       } else {
         follow();
@@ -410,6 +411,12 @@ function firstAfter(offsets: Float64Array, value: number): number {
     else low = middle + 1;
   }
   return low;
+}
+
+// What keeps its place while the page is drawn again: the end of the page for a reader there,
+// else the block the reader looks at.
+function heldPlace(start: HTMLElement | null, view: HTMLElement | null): Anchor | null {
+  return atPageEnd(view) ? PAGE_END : anchorOf(start, view);
 }
 
 // The first drawn block in the visible part of `view`, and where it is: what the reader looks
